@@ -1,0 +1,92 @@
+#pragma once
+
+#include "RelaxedAtomic.h"
+
+#include <juce_core/juce_core.h>
+
+//==============================================================================
+/** The chain's random walk: one position left or right of the last one,
+    reflected at both ends. */
+class ChainRandomWalk
+{
+public:
+    ChainRandomWalk() noexcept            { random.setSeedRandomly(); }
+
+    int nextPosition (int last) noexcept  { return nextPosition (last, random); }
+    int nextPosition (int last, juce::Random& coin) const noexcept;
+    void setLength (int n) noexcept       { length = n; }
+    int getLength() const noexcept        { return length; }
+
+private:
+    RelaxedAtomic<int> length { 16 };
+    juce::Random random;
+};
+
+//==============================================================================
+/** The beat clock and arranger: counts beats from the host tempo and, on
+    every beat, names the block that plays from a chain of 2..16 positions. */
+class BlockChainer
+{
+public:
+    static constexpr int numSnapshots = 8;
+    static constexpr int numPositions = 16;
+    static constexpr float stepLength = 1.0007f;
+
+    explicit BlockChainer (float sampleRate) noexcept;
+
+    /** One running sample; returns true when a new chain step began. */
+    bool tick() noexcept;
+
+    /** Back to the start of the chain with a fresh random seed. */
+    void reset() noexcept;
+
+    void setTempo (float bpm) noexcept;
+    void setSampleRate (float rate) noexcept;
+
+    /** Re-phases the beat clock on the host's beat once per chain step. */
+    void alignToHostBeat (float beatPosition) noexcept;
+
+    /** A change of one of the chainer's parameters, by table index. */
+    void parameterChanged (int paramIndex, float value) noexcept;
+
+    /** Writes a chain entry decoded from a stored normalised value. */
+    void loadChainEntry (int snapshot, int position, float normalisedValue) noexcept;
+    static int decodeChainEntry (float normalisedValue) noexcept;
+
+    int getPosition() const noexcept          { return position; }
+    int getCurrentBlock() const noexcept      { return currentBlock; }
+    int getStepCount() const noexcept         { return stepCount; }
+    int getCycleLength() const noexcept       { return cycleLength; }
+    int getDirection() const noexcept         { return direction; }
+    int getCurrentSnapshot() const noexcept   { return currentSnapshot; }
+    bool isWaitingForAlignment() const noexcept { return waitingForAlignment; }
+    float getBeatPhase() const noexcept       { return beatPhase; }
+    int getChainEntry (int snapshot, int pos) const noexcept;
+
+    /** Ping-pong orders for a cycle of length L (directions 2 and 3). */
+    static int pingPongPosition (int index, int cycle) noexcept;
+    static int pingPongEndRepeatPosition (int index, int cycle) noexcept;
+
+private:
+    int positionForCounter (int counter, bool onParameterThread) noexcept;
+    void setCycleForDirection() noexcept;
+    void recomputeIncrement() noexcept;
+
+    RelaxedAtomic<float> sampleRate;
+    RelaxedAtomic<float> tempo { 120.0f };
+    RelaxedAtomic<int> stepCounter { 0 };
+    RelaxedAtomic<int> position { 0 };
+    RelaxedAtomic<int> currentBlock { 0 };
+    float beatPhase = 0.0f;
+    float beatIncrement = 0.0f;
+    RelaxedAtomic<int> cycleLength { 4 };
+    RelaxedAtomic<int> stepCount { 4 };
+    RelaxedAtomic<int> direction { 0 };
+    RelaxedAtomic<bool> waitingForAlignment { true };
+    RelaxedAtomic<int> currentSnapshot { 0 };
+    RelaxedAtomic<int> chains[numSnapshots][numPositions];
+    juce::Random random;                 // audio thread
+    juce::Random parameterRandom;        // draws made by a parameter change, on its own thread
+    ChainRandomWalk randomWalk;
+    RelaxedAtomic<int> lastWalkPosition { 0 };
+};

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "RelaxedAtomic.h"
+
+#include <juce_core/juce_core.h>
+
+//==============================================================================
+/** Play direction and step position of a block: which of its `size` steps
+    sounds now. */
+class SeqBlock_SeqDir
+{
+public:
+    SeqBlock_SeqDir() noexcept;
+    virtual ~SeqBlock_SeqDir() = default;
+
+    /** Sets the position from the step counter and the direction. */
+    void advancePosition() noexcept;
+
+    int getPosition() const noexcept      { return position; }
+    bool hasNewStep() const noexcept      { return newStep; }
+    void clearNewStep() noexcept          { newStep = false; }
+    int getSize() const noexcept          { return size; }
+    int getDirection() const noexcept     { return direction; }
+    void setDirection (int d) noexcept    { direction = d; }
+
+protected:
+    RelaxedAtomic<int> direction { 0 };   // 0 forward, 1 reverse, 2 random; others play forward
+    RelaxedAtomic<int> size { 4 };        // steps per beat, 1..8
+    int stepCounter = -1;                 // steps begun in this beat; -1 after a restart
+    int position = 0;                     // 0..size-1
+    float phase = 1.0f;                   // step clock; 1.0 after a restart
+    RelaxedAtomic<float> increment { 0.0f };
+    bool newStep = false;
+    juce::Random random;                  // random direction and probability; audio thread only
+};
+
+//==============================================================================
+/** Step values of a block: seven lanes, eight snapshots of eight steps. */
+class SeqBlock_StepParams
+{
+public:
+    static constexpr int numSnapshots = 8;
+    static constexpr int numSteps = 8;
+
+    SeqBlock_StepParams() noexcept;
+    virtual ~SeqBlock_StepParams() = default;
+
+    /** Writes a parameter value into the current snapshot. Lane order: pitch,
+        onoff, oct, velo, gate, prob, aux. */
+    void setStepValue (int step, float value, int lane) noexcept;
+
+    int getCurrentSnapshot() const noexcept        { return currentSnapshot; }
+    void setCurrentSnapshot (int s) noexcept       { currentSnapshot = juce::jlimit (0, numSnapshots - 1, s); }
+
+    float getPitch (int snap, int step) const noexcept   { return pitch[snap][step]; }
+    bool getOnOff (int snap, int step) const noexcept    { return onoff[snap][step]; }
+    int getOct (int snap, int step) const noexcept       { return oct[snap][step]; }
+    float getVelo (int snap, int step) const noexcept    { return velo[snap][step]; }
+    float getGate (int snap, int step) const noexcept    { return gate[snap][step]; }
+    float getProb (int snap, int step) const noexcept    { return prob[snap][step]; }
+    float getAux (int snap, int step) const noexcept     { return aux[snap][step]; }
+
+protected:
+    RelaxedAtomic<float> pitch[numSnapshots][numSteps];
+    RelaxedAtomic<bool>  onoff[numSnapshots][numSteps];
+    RelaxedAtomic<int>   oct[numSnapshots][numSteps];
+    RelaxedAtomic<float> velo[numSnapshots][numSteps];
+    RelaxedAtomic<float> gate[numSnapshots][numSteps];
+    RelaxedAtomic<float> prob[numSnapshots][numSteps];
+    RelaxedAtomic<float> aux[numSnapshots][numSteps];
+    RelaxedAtomic<int>   currentSnapshot { 0 };
+};
+
+//==============================================================================
+/** One sequence block: a one-beat cell of up to eight steps with its own
+    step clock, swing and aux delay. */
+class SeqBlockHandler : public SeqBlock_SeqDir,
+                        public SeqBlock_StepParams
+{
+public:
+    explicit SeqBlockHandler (float sampleRate) noexcept;
+
+    void setSize (int n) noexcept;
+    void setTempo (float bpm) noexcept;
+    void setSampleRate (float rate) noexcept;
+    void setSwing (float swingParameter) noexcept;
+    void setBaseNote (int note) noexcept           { baseNote = note; }
+    int getBaseNote() const noexcept               { return baseNote; }
+    void setAuxDelayMode (bool on) noexcept        { auxDelayMode = on; }
+    bool isAuxDelayMode() const noexcept           { return auxDelayMode; }
+
+    float getSamplesPerStep() const noexcept       { return samplesPerStep; }
+    float getSwingDelay() const noexcept           { return swingDelay; }
+
+    /** Back to the start of the beat: the next tick begins step 0. */
+    void restart() noexcept;
+
+    /** Advances the step clock by one sample. */
+    void tick() noexcept;
+
+    /** Decides whether the current step sounds. When it does, returns true
+        and fills in the raw note, velocity (0..1), gate length in samples and
+        aux value (0..1); when it does not, note is -1 and the rest is left
+        unchanged. */
+    bool evaluateStep (int& note, float& velocity, int& gateSamples, float& auxValue) noexcept;
+
+    /** Maps a swing parameter 0..1 to the swing offset -1..1 (0.5 is none). */
+    static float mapSwing (float p) noexcept;
+
+private:
+    void recompute() noexcept;
+    float stageOneThreshold() const noexcept;
+
+    RelaxedAtomic<float> sampleRate;
+    RelaxedAtomic<float> tempo { 120.0f };
+    RelaxedAtomic<float> samplesPerStep;
+    RelaxedAtomic<float> swingOffset { 0.0f };
+    RelaxedAtomic<float> swingDelay { 0.0f };
+    float appliedSwingDelay = 0.0f;
+    RelaxedAtomic<float> swingParameter { 0.5f };
+    RelaxedAtomic<int> baseNote { 48 };
+    RelaxedAtomic<bool> auxDelayMode { false };
+    bool waitingForAuxDelay = false;
+    float appliedAuxDelay = 0.0f;
+    bool stepParity = false;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "BlockChainer.h"
+#include "RelaxedAtomic.h"
+#include "ScaleMap.h"
+#include "SeqBlockHandler.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <memory>
+
+/** The real-time core: drives the chainer and the blocks sample by sample
+    and writes every outgoing MIDI message. Parameter changes may arrive on
+    any thread; everything they touch is a single relaxed atomic word. */
+class SequencerEngine
+{
+public:
+    static constexpr int numBlocks = 8;
+
+    explicit SequencerEngine (float sampleRate);
+
+    void setSampleRate (float rate) noexcept;
+    void setTempo (float bpm) noexcept;
+    void alignToHostBeat (float beatPosition) noexcept;
+
+    /** One sample position of an audio block. */
+    void processSample (juce::MidiBuffer& out, int samplePosition, bool isPlaying, bool beatSynced) noexcept;
+
+    /** Chain to its first position, every block to its start, current step 0. */
+    void resetPlayback() noexcept;
+
+    /** Parameter changes, by parameter table index and real value. */
+    void handleParameter (int paramIndex, float value) noexcept;
+    void handlePlayParameter (int paramIndex, float value) noexcept;
+
+    void setRun (bool shouldRun) noexcept         { run = shouldRun; }
+    int getTriggerMode() const noexcept           { return triggerMode; }
+    void clearIdleResetMark() noexcept            { idleResetMark = false; }
+
+    /** The note mapped through scale, root, global octave and transposition. */
+    int mapNote (int rawNote) const noexcept;
+
+    // Read access for the editor and the processor.
+    int getCurrentStep() const noexcept           { return currentStep; }
+    int getChainPosition() const noexcept         { return chainer->getPosition(); }
+    int getCurrentBlockIndex() const noexcept     { return chainer->getCurrentBlock(); }
+    int getMidiChannel() const noexcept           { return midiChannel; }
+    int getHeldNote() const noexcept              { return heldNote; }
+    bool isMuted() const noexcept                 { return mute; }
+    bool isAuxActive() const noexcept             { return auxActive; }
+    bool isTranspositionOn() const noexcept       { return transpositionOn; }
+    int getTransposition() const noexcept         { return transposition; }
+    int getGlobalOctaveOffset() const noexcept    { return globalOctaveOffset; }
+    int getRoot() const noexcept                  { return root; }
+    float getTempo() const noexcept               { return tempo; }
+
+    BlockChainer& getChainer() noexcept           { return *chainer; }
+    SeqBlockHandler& getBlock (int index) noexcept { return *blocks[(size_t) juce::jlimit (0, numBlocks - 1, index)]; }
+    const ScaleMap& getScaleMap() const noexcept  { return *scaleMap; }
+
+    /** Gives the base note to all blocks. */
+    void setBaseNote (int note) noexcept;
+
+private:
+    void processIdle (juce::MidiBuffer& out, int pos) noexcept;
+    void processRunning (juce::MidiBuffer& out, int pos) noexcept;
+    void endHeldNote (juce::MidiBuffer& out, int pos) noexcept;
+    void sendAux (juce::MidiBuffer& out, int pos, float auxValue) noexcept;
+    void updateAux() noexcept;
+
+    RelaxedAtomic<float> sampleRate;
+    RelaxedAtomic<float> tempo { 120.0f };
+    RelaxedAtomic<int> currentStep { 0 };
+    RelaxedAtomic<bool> mute { false };
+    RelaxedAtomic<bool> transpositionOn { true };
+    int gateCountdown = 0;
+    RelaxedAtomic<int> heldNote { -1 };
+    int heldChannel = 1;                   // channel the held note was sent on
+    RelaxedAtomic<int> midiChannel { 1 };
+    RelaxedAtomic<int> triggerMode { 0 };
+    RelaxedAtomic<bool> run { true };
+    RelaxedAtomic<bool> idleResetMark { false };
+    RelaxedAtomic<bool> auxActive { false };
+    std::unique_ptr<BlockChainer> chainer;
+    std::array<std::unique_ptr<SeqBlockHandler>, numBlocks> blocks;
+    RelaxedAtomic<int> globalOctaveOffset { 0 };
+    RelaxedAtomic<int> transposition { 0 };
+    RelaxedAtomic<int> root { 0 };
+    RelaxedAtomic<int> scaleIndex { 0 };
+    RelaxedAtomic<int> auxTarget { 0 }, auxSeqSubTarget { 0 }, auxMidiSubTarget { 0 }, auxCCNumber { 0 };
+    RelaxedAtomic<bool> modWheelInUse { false }, pitchBendInUse { false };
+    RelaxedAtomic<bool> modWheelResetPending { false }, pitchBendResetPending { false };
+    std::unique_ptr<ScaleMap> scaleMap;
+
+    JUCE_DECLARE_NON_COPYABLE (SequencerEngine)
+};

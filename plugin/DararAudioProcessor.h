@@ -1,0 +1,104 @@
+#pragma once
+
+#include "MidiAllNoteOffGenerator.h"
+#include "QvParamBase.h"
+#include "TransportTracker.h"
+#include "engine/SequencerEngine.h"
+#include "state/AudioStateManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+/** The plug-in: follows the host's transport, feeds incoming notes to the
+    trigger and transposition logic and lets the sequencer engine write the
+    outgoing MIDI, sample by sample. */
+class DararAudioProcessor : public juce::AudioProcessor,
+                            public QvParamBase,
+                            public AudioStateManager,
+                            public juce::MultiTimer,
+                            public MidiAllNoteOffGenerator
+{
+public:
+    static constexpr int stopCountdownBlocks = 50;
+
+    DararAudioProcessor();
+    ~DararAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override {}
+    bool supportsDoublePrecisionProcessing() const override   { return false; }
+    double getTailLengthSeconds() const override              { return 0.0; }
+    bool acceptsMidi() const override                         { return true; }
+    bool producesMidi() const override                        { return true; }
+    void reset() override {}
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override                           { return true; }
+    int getNumPrograms() override                             { return 1; }
+    int getCurrentProgram() override                          { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override          { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    /** Every parameter change, from any source, on the thread that made it. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void timerCallback (int timerID) override;
+
+    //==============================================================================
+    /** The whole state as one element, and its restore. */
+    std::unique_ptr<juce::XmlElement> createStateXml();
+    void loadStateFromXml (const juce::XmlElement* xml);
+
+    //==============================================================================
+    SequencerEngine& getEngine() noexcept                 { return *engine; }
+    juce::Value getMidiActivityValue()                    { return midiActivity; }
+    juce::Value getRootValue()                            { return rootValue; }
+    juce::Value getScaleValue()                           { return scaleValue; }
+    juce::Value getTranspositionValue()                   { return transpositionValue; }
+    int getChainPosition() const noexcept                 { return engine->getChainPosition(); }
+    int getCurrentBlockIndex() const noexcept             { return engine->getCurrentBlockIndex(); }
+    int getCurrentStep() const noexcept                   { return engine->getCurrentStep(); }
+    bool isMidiChannelLocked() const noexcept             { return midiChannelLock; }
+
+private:
+    void handleIncomingEvent (const juce::uint8* data, int numBytes) noexcept;
+    void applyPendingTransposition();
+
+    std::unique_ptr<SequencerEngine> engine;
+
+    // MIDI-input transposition, handed from the audio thread to timer 2.
+    std::atomic<bool> transpositionPending { false };
+    std::atomic<int> pendingTranspositionStep { 12 };
+
+    bool midiTriggerLatch = false;          // audio thread
+    bool midiGateHeld = false;              // audio thread
+    RelaxedAtomic<bool> midiChannelLock { false };
+    float currentSampleRate = 44100.0f;
+    float currentTempo = 120.0f;
+    bool transportStopped = false;
+    juce::Value midiActivity { juce::var (0) };
+    std::atomic<bool> midiActivityPending { false };
+    bool beatSynced = false;
+    bool allNotesOffSent = false;
+    int stopCountdown = stopCountdownBlocks;
+
+    TransportTracker transport;
+    juce::MidiBuffer outputMidi;            // pre-sized in prepareToPlay
+    std::atomic<bool> undoRestartPending { false };
+
+    // Mirrors of root, scale and transposition for the editor: written by the
+    // parameter dispatch on any thread, copied into the Values by timer 2.
+    RelaxedAtomic<int> rootMirror { 0 }, scaleMirror { 0 }, transpositionMirror { 12 };
+    juce::Value rootValue { juce::var (0) }, scaleValue { juce::var (0) }, transpositionValue { juce::var (12) };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DararAudioProcessor)
+};
