@@ -88,19 +88,25 @@ void SequencerEngine::processIdle (juce::MidiBuffer& out, int pos) noexcept
 {
     endHeldNote (out, pos);
 
-    if (idleResetMark)
-        return;
+    if (! idleResetMark)
+    {
+        const int channel = midiChannel;
 
-    const int channel = midiChannel;
+        if (modWheelInUse)
+            sendRest (out, pos, AuxController::modWheel, channel);
 
-    if (modWheelInUse)
-        out.addEvent (juce::MidiMessage::controllerEvent (channel, 1, 0), pos);
+        if (pitchBendInUse)
+            sendRest (out, pos, AuxController::pitchBend, channel);
 
-    if (pitchBendInUse)
-        out.addEvent (juce::MidiMessage::pitchWheel (channel, 8192), pos);
+        idleResetMark = true;
+        resetPlayback();
+    }
 
-    idleResetMark = true;
-    resetPlayback();
+    // Whatever the aux lane moved since the last rest goes back to rest, also
+    // when it stopped running without the transport stopping (trigger mode)
+    // or when its assignment changed just before a stop.
+    sendRestOnMovedChannels (out, pos, AuxController::modWheel);
+    sendRestOnMovedChannels (out, pos, AuxController::pitchBend);
 }
 
 void SequencerEngine::processRunning (juce::MidiBuffer& out, int pos) noexcept
@@ -143,13 +149,15 @@ void SequencerEngine::processRunning (juce::MidiBuffer& out, int pos) noexcept
 
         if (modWheelResetPending)
         {
-            out.addEvent (juce::MidiMessage::controllerEvent (channel, 1, 0), pos);
+            sendRest (out, pos, AuxController::modWheel, channel);
+            sendRestOnMovedChannels (out, pos, AuxController::modWheel);
             modWheelResetPending = false;
         }
 
         if (pitchBendResetPending)
         {
-            out.addEvent (juce::MidiMessage::pitchWheel (channel, 8192), pos);
+            sendRest (out, pos, AuxController::pitchBend, channel);
+            sendRestOnMovedChannels (out, pos, AuxController::pitchBend);
             pitchBendResetPending = false;
         }
     }
@@ -169,9 +177,9 @@ void SequencerEngine::sendAux (juce::MidiBuffer& out, int pos, float a) noexcept
         const int sub = auxMidiSubTarget;
 
         if (sub == 1)
-            out.addEvent (juce::MidiMessage::controllerEvent (channel, 1, (int) (a * 127.0f)), pos);
+            sendController (out, pos, AuxController::modWheel, channel, (int) (a * 127.0f));
         else if (sub == 2)
-            out.addEvent (juce::MidiMessage::pitchWheel (channel, a == 0.5f ? 8192 : (int) (a * 16383.0f)), pos);
+            sendController (out, pos, AuxController::pitchBend, channel, a == 0.5f ? 8192 : (int) (a * 16383.0f));
     }
     else if (target == 3)
     {
@@ -180,6 +188,36 @@ void SequencerEngine::sendAux (juce::MidiBuffer& out, int pos, float a) noexcept
         if (cc >= 0)
             out.addEvent (juce::MidiMessage::controllerEvent (channel, cc, (int) (a * 127.0f)), pos);
     }
+}
+
+void SequencerEngine::sendController (juce::MidiBuffer& out, int pos, AuxController controller,
+                                      int channel, int value) noexcept
+{
+    const bool modWheel = controller == AuxController::modWheel;
+    auto& moved = modWheel ? modWheelMovedChannels : pitchBendMovedChannels;
+    const auto bit = (juce::uint16) (1u << (channel - 1));
+
+    if (modWheel)
+        out.addEvent (juce::MidiMessage::controllerEvent (channel, 1, value), pos);
+    else
+        out.addEvent (juce::MidiMessage::pitchWheel (channel, value), pos);
+
+    const bool atRest = modWheel ? value == 0 : value == 8192;
+    moved = atRest ? (juce::uint16) (moved & ~bit) : (juce::uint16) (moved | bit);
+}
+
+void SequencerEngine::sendRest (juce::MidiBuffer& out, int pos, AuxController controller, int channel) noexcept
+{
+    sendController (out, pos, controller, channel, controller == AuxController::modWheel ? 0 : 8192);
+}
+
+void SequencerEngine::sendRestOnMovedChannels (juce::MidiBuffer& out, int pos, AuxController controller) noexcept
+{
+    const auto moved = controller == AuxController::modWheel ? modWheelMovedChannels : pitchBendMovedChannels;
+
+    for (int channel = 1; channel <= 16; ++channel)
+        if ((moved & (1u << (channel - 1))) != 0)
+            sendRest (out, pos, controller, channel);
 }
 
 void SequencerEngine::updateAux() noexcept

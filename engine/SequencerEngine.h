@@ -69,6 +69,14 @@ private:
     void sendAux (juce::MidiBuffer& out, int pos, float auxValue) noexcept;
     void updateAux() noexcept;
 
+    /** Controllers the aux lane moves, and the channels on which they are
+        away from rest, so that a rest value reaches every channel it must even
+        when the output channel changed in between. Audio thread only. */
+    enum class AuxController { modWheel, pitchBend };
+    void sendController (juce::MidiBuffer& out, int pos, AuxController, int channel, int value) noexcept;
+    void sendRest (juce::MidiBuffer& out, int pos, AuxController, int channel) noexcept;
+    void sendRestOnMovedChannels (juce::MidiBuffer& out, int pos, AuxController) noexcept;
+
     RelaxedAtomic<float> sampleRate;
     RelaxedAtomic<float> tempo { 120.0f };
     RelaxedAtomic<int> currentStep { 0 };
@@ -92,6 +100,7 @@ private:
     RelaxedAtomic<bool> modWheelInUse { false }, pitchBendInUse { false };
     RelaxedAtomic<bool> modWheelResetPending { false }, pitchBendResetPending { false };
     std::unique_ptr<ScaleMap> scaleMap;
+    juce::uint16 modWheelMovedChannels = 0, pitchBendMovedChannels = 0;   // bit c-1 for channel c
 
     JUCE_DECLARE_NON_COPYABLE (SequencerEngine)
 };
