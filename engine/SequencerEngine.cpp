@@ -117,7 +117,9 @@ void SequencerEngine::processRunning (juce::MidiBuffer& out, int pos) noexcept
     auto& block = getBlock (chainer->getCurrentBlock());
     block.tick();
 
-    if (--gateCountdown <= 0)
+    gateCountdown = juce::jmax (gateCountdown - 1, -1);   // never wraps in long sessions
+
+    if (gateCountdown <= 0)
         endHeldNote (out, pos);
 
     if (block.hasNewStep())
