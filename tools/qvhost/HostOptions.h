@@ -1,0 +1,52 @@
+#pragma once
+
+#include "HostTransport.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/** Everything the command line asks of one host session. */
+struct HostOptions
+{
+    struct ParameterSetting
+    {
+        juce::String key;           // index, identifier or name
+        juce::String value;
+        bool real = false;          // value in the parameter's own units
+    };
+
+    struct IncomingEvent
+    {
+        bool atSample = false;      // position is a run sample, else a host beat
+        double position = 0.0;
+        juce::MidiMessage message;
+    };
+
+    juce::String pluginLocation;
+    juce::String format;            // "VST2", "VST3", "LV2"; empty: from the location
+
+    bool showHelp = false;
+    bool printInfo = false;
+    bool printParams = false;
+    bool printEvents = true;
+    bool printBlocks = false;
+    bool printState = false;
+
+    juce::File paramIdsFile, loadStateFile, saveStateFile, midiOutFile;
+    std::vector<ParameterSetting> settings;
+    std::vector<IncomingEvent> incoming;
+
+    TransportSettings transport;
+    int blockSize = 256;
+    std::vector<int> blockSizes;    // cycled when given
+    bool randomBlockSizes = false;
+    juce::int64 randomSeed = 0;
+
+    /** Parses argv; on error returns false and explains in error. */
+    bool parse (const juce::StringArray& args, juce::String& error);
+
+    BlockSizeSequence makeBlockSizes() const;
+
+    static juce::String helpText();
+};

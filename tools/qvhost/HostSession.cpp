@@ -1,0 +1,330 @@
+#include "HostSession.h"
+
+#include <iostream>
+
+namespace
+{
+    enum ExitStatus { ok = 0, loadFailure = 2 };
+
+    void fail (const juce::String& message)
+    {
+        std::cerr << "qvhost: " << message << std::endl;
+    }
+
+    juce::String formatValue (float v)
+    {
+        return juce::String::formatted ("%.8g", (double) v);
+    }
+}
+
+HostSession::HostSession (const HostOptions& o) : options (o) {}
+
+juce::AudioPlayHead::PositionInfo HostSession::firstPosition (const HostTransport& transport)
+{
+    if (! transport.getBlocks().empty())
+        return transport.positionOf (transport.getBlocks().front());
+
+    HostTransport::Block stopped;
+    stopped.beat = transport.getSettings().startBeat;
+    stopped.hostSample = transport.samplesForBeats (stopped.beat);
+    return transport.positionOf (stopped);
+}
+
+int HostSession::run()
+{
+    const auto format = options.format.isNotEmpty() ? options.format : guessPluginFormat (options.pluginLocation);
+
+    if (format.isEmpty())
+    {
+        fail ("cannot tell the format of " + options.pluginLocation + "; use --format");
+        return loadFailure;
+    }
+
+    juce::String error;
+    plugin = loadHostedPlugin (format, options.pluginLocation, error);
+
+    if (plugin == nullptr)
+    {
+        fail (error);
+        return loadFailure;
+    }
+
+    if (options.paramIdsFile != juce::File())
+    {
+        if (! options.paramIdsFile.existsAsFile())
+        {
+            fail ("cannot read " + options.paramIdsFile.getFullPathName());
+            return loadFailure;
+        }
+
+        options.paramIdsFile.readLines (knownIdentifiers);
+        knownIdentifiers.trim();
+        knownIdentifiers.removeEmptyStrings();
+    }
+
+    const HostTransport transport (options.transport, options.makeBlockSizes());
+    plugin->prepare (options.transport.sampleRate, options.makeBlockSizes().getMaxSize());
+
+    if (options.printInfo)
+        printIdentity();
+
+    if (! applyState())
+        return loadFailure;
+
+    if (! applyParameterSettings())
+        return loadFailure;
+
+    // Only when values are read back before the first block delivers them:
+    // the plug-in counts even an empty block that comes with a stopped transport.
+    const bool changed = options.loadStateFile != juce::File() || ! options.settings.empty();
+
+    if (changed && (options.printParams || transport.getBlocks().empty()))
+        plugin->settle (firstPosition (transport));
+
+    if (options.printParams)
+        printParameters();
+
+    play (transport);
+
+    return saveResults (transport) ? ok : loadFailure;
+}
+
+bool HostSession::applyState()
+{
+    if (options.loadStateFile == juce::File())
+        return true;
+
+    juce::MemoryBlock state;
+
+    if (! options.loadStateFile.loadFileAsData (state))
+    {
+        fail ("cannot read " + options.loadStateFile.getFullPathName());
+        return false;
+    }
+
+    plugin->setState (state);
+    return true;
+}
+
+bool HostSession::findParameter (const juce::String& key, int& index, juce::String& error)
+{
+    const auto numParams = plugin->getNumParameters();
+
+    if (key.containsOnly ("0123456789"))
+    {
+        index = key.getIntValue();
+
+        if (juce::isPositiveAndBelow (index, numParams))
+            return true;
+
+        error = "no parameter with index " + key;
+        return false;
+    }
+
+    // The plug-in's own identifiers first, then the list given with
+    // --param-ids (table order), then the names the plug-in reports.
+    for (int i = 0; i < numParams; ++i)
+    {
+        if (plugin->getParameter (i).identifier == key)
+        {
+            index = i;
+            return true;
+        }
+    }
+
+    index = knownIdentifiers.indexOf (key);
+
+    if (juce::isPositiveAndBelow (index, numParams))
+        return true;
+
+    for (int i = 0; i < numParams; ++i)
+    {
+        if (plugin->getParameter (i).name == key)
+        {
+            index = i;
+            return true;
+        }
+    }
+
+    error = "no parameter " + key + (knownIdentifiers.isEmpty() ? " (identifiers need --param-ids for this format)" : "");
+    return false;
+}
+
+bool HostSession::applyParameterSettings()
+{
+    for (const auto& s : options.settings)
+    {
+        int index = -1;
+        juce::String error;
+
+        if (! findParameter (s.key, index, error))
+        {
+            fail (error);
+            return false;
+        }
+
+        float value = s.value.getFloatValue();
+
+        if (s.real)
+        {
+            value = plugin->normalisedValueForText (index, s.value);
+
+            if (value < 0.0f)
+            {
+                fail ("the plug-in does not accept " + s.value + " for " + s.key);
+                return false;
+            }
+        }
+
+        plugin->setParameter (index, juce::jlimit (0.0f, 1.0f, value));
+    }
+
+    return true;
+}
+
+void HostSession::printIdentity()
+{
+    const auto id = plugin->getIdentity();
+    auto line = [] (const char* key, const juce::String& value) { std::cout << key << ": " << value << '\n'; };
+
+    line ("format", id.format);
+    line ("name", id.name);
+    line ("vendor", id.vendor);
+    line ("version", id.version);
+    line ("product", id.product);
+    line ("vendor-version", id.vendorVersion >= 0 ? juce::String (id.vendorVersion) : "-");
+    line ("unique-id", id.uniqueId);
+    line ("category", (id.category >= 0 ? juce::String (id.category) + " " : juce::String()) + id.categoryName);
+    line ("inputs", juce::String (id.numInputs));
+    line ("outputs", juce::String (id.numOutputs));
+    line ("accepts-midi", id.acceptsMidi ? "yes" : "no");
+    line ("produces-midi", id.producesMidi ? "yes" : "no");
+    line ("parameters", juce::String (id.numParameters));
+    line ("plugin-parameters", juce::String (id.numPluginParameters));
+    std::cout.flush();
+}
+
+void HostSession::printParameters()
+{
+    for (int i = 0; i < plugin->getNumParameters(); ++i)
+    {
+        const auto p = plugin->getParameter (i);
+        std::cout << "param\t" << p.index << '\t' << p.identifier << '\t' << p.name << '\t'
+                  << formatValue (p.defaultValue) << '\t' << formatValue (p.value) << '\t' << p.text << '\t'
+                  << (p.addedByFormat ? "format" : "plugin") << '\n';
+    }
+
+    std::cout.flush();
+}
+
+void HostSession::play (const HostTransport& transport)
+{
+    const auto& blocks = transport.getBlocks();
+
+    // Incoming events by block, at the sample where the host delivers them.
+    std::vector<std::vector<std::pair<int, juce::MidiMessage>>> incoming (blocks.size());
+
+    for (const auto& e : options.incoming)
+    {
+        const auto sample = e.atSample ? (juce::int64) e.position : transport.runSampleOfBeat (e.position);
+        const auto block = sample >= 0 ? transport.blockAt (sample) : -1;
+
+        if (block < 0)
+        {
+            fail ("warning: incoming event at " + juce::String (e.position) + (e.atSample ? " (sample)" : " (beat)")
+                  + " lies outside the run; not sent");
+            continue;
+        }
+
+        incoming[(size_t) block].emplace_back ((int) (sample - blocks[(size_t) block].runSample), e.message);
+    }
+
+    juce::MidiBuffer midi;
+    size_t numEvents = 0;
+
+    for (const auto& b : blocks)
+    {
+        midi.clear();
+
+        for (const auto& [offset, message] : incoming[(size_t) b.index])
+            midi.addEvent (message, offset);
+
+        if (options.printBlocks)
+            std::cout << "block index=" << b.index << " sample=" << b.runSample << " size=" << b.numSamples
+                      << " playing=" << (b.playing ? 1 : 0) << " beat=" << juce::String (b.beat, 6) << '\n';
+
+        plugin->processBlock (transport.positionOf (b), b.numSamples, midi);
+
+        for (const auto meta : midi)
+        {
+            MidiReport::Event e;
+            e.runSample = b.runSample + meta.samplePosition;
+            e.beat = transport.beatAt (b, meta.samplePosition);
+            e.block = b.index;
+            e.offset = meta.samplePosition;
+            e.message = meta.getMessage();
+            report.add (e);
+            ++numEvents;
+
+            if (options.printEvents)
+                std::cout << MidiReport::formatEvent (e) << '\n';
+        }
+    }
+
+    if (! blocks.empty())
+        std::cout << "summary blocks=" << blocks.size() << " samples=" << transport.getTotalSamples()
+                  << " events=" << numEvents << '\n';
+
+    std::cout.flush();
+}
+
+bool HostSession::saveResults (const HostTransport& transport)
+{
+    bool allWritten = true;
+
+    if (options.midiOutFile != juce::File()
+        && ! report.writeMidiFile (options.midiOutFile, transport.getSettings().sampleRate, transport.getSettings().bpm))
+    {
+        fail ("cannot write " + options.midiOutFile.getFullPathName());
+        allWritten = false;
+    }
+
+    if (options.saveStateFile != juce::File() || options.printState)
+    {
+        const auto state = plugin->getState();
+
+        if (options.saveStateFile != juce::File() && ! options.saveStateFile.replaceWithData (state.getData(), state.getSize()))
+        {
+            fail ("cannot write " + options.saveStateFile.getFullPathName());
+            allWritten = false;
+        }
+
+        if (options.printState)
+            std::cout << describeState (state) << std::endl;
+    }
+
+    return allWritten;
+}
+
+juce::String HostSession::describeState (const juce::MemoryBlock& state)
+{
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+    {
+        // JUCE's VST3 host state wraps the component's own state.
+        if (xml->hasTagName ("VST3PluginState"))
+        {
+            if (const auto* component = xml->getChildByName ("IComponent"))
+            {
+                juce::MemoryBlock inner;
+
+                if (inner.fromBase64Encoding (component->getAllSubText()))
+                    if (auto innerXml = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize()))
+                        return innerXml->toString();
+            }
+        }
+
+        return xml->toString();
+    }
+
+    return state.toString();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "HostOptions.h"
+#include "HostedPlugin.h"
+#include "MidiReport.h"
+
+/** One run of the host: load, set up, play, report. Output goes to
+    stdout, problems to stderr; run() returns the process exit status. */
+class HostSession
+{
+public:
+    explicit HostSession (const HostOptions&);
+
+    int run();
+
+private:
+    bool applyState();
+    bool applyParameterSettings();
+    bool findParameter (const juce::String& key, int& index, juce::String& error);
+    void printIdentity();
+    void printParameters();
+    void play (const HostTransport&);
+    bool saveResults (const HostTransport&);
+
+    static juce::AudioPlayHead::PositionInfo firstPosition (const HostTransport&);
+    static juce::String describeState (const juce::MemoryBlock&);
+
+    const HostOptions& options;
+    std::unique_ptr<HostedPlugin> plugin;
+    juce::StringArray knownIdentifiers;     // from --param-ids
+    MidiReport report;
+};

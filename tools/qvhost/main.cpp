@@ -1,0 +1,42 @@
+// qvhost: a headless plug-in host for trying the sequencer's built plug-ins
+// (VST 2, VST3, LV2) from the command line and from the integration tests.
+
+#include "HostOptions.h"
+#include "HostSession.h"
+
+#include <iostream>
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    HostOptions options;
+    juce::String error;
+
+    if (! options.parse (args, error))
+    {
+        std::cerr << "qvhost: " << error << "\n(see qvhost --help)" << std::endl;
+        return 1;
+    }
+
+    if (options.showHelp)
+    {
+        std::cout << HostOptions::helpText();
+        return 0;
+    }
+
+    // The hosting classes expect a message thread: this one, run synchronously.
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+    int status = 0;
+    {
+        HostSession session (options);
+        status = session.run();
+    }
+
+    return status;
+}
