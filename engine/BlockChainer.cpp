@@ -32,7 +32,7 @@ BlockChainer::BlockChainer (float rate) noexcept
 
 void BlockChainer::recomputeIncrement() noexcept
 {
-    beatIncrement = tempo / (60.0f * sampleRate);
+    beatIncrement = (double) tempo.get() / (60.0 * (double) sampleRate.get());
 }
 
 void BlockChainer::setTempo (float bpm) noexcept

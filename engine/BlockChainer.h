@@ -60,7 +60,7 @@ public:
     int getDirection() const noexcept         { return direction; }
     int getCurrentSnapshot() const noexcept   { return currentSnapshot; }
     bool isWaitingForAlignment() const noexcept { return waitingForAlignment; }
-    float getBeatPhase() const noexcept       { return beatPhase; }
+    float getBeatPhase() const noexcept       { return (float) beatPhase; }
     int getChainEntry (int snapshot, int pos) const noexcept;
 
     /** Ping-pong orders for a cycle of length L (directions 2 and 3). */
@@ -77,8 +77,11 @@ private:
     RelaxedAtomic<int> stepCounter { 0 };
     RelaxedAtomic<int> position { 0 };
     RelaxedAtomic<int> currentBlock { 0 };
-    float beatPhase = 0.0f;
-    float beatIncrement = 0.0f;
+    // Summed once per sample: in single precision the sum drifts by up to a
+    // few hundred samples per beat at high sample rates and slow tempi, and
+    // a chain step could then begin before the host's beat.
+    double beatPhase = 0.0;
+    double beatIncrement = 0.0;
     RelaxedAtomic<int> cycleLength { 4 };
     RelaxedAtomic<int> stepCount { 4 };
     RelaxedAtomic<int> direction { 0 };

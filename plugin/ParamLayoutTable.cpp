@@ -60,7 +60,7 @@ ParamLayoutTable::ParamLayoutTable()
     add ("blockchainer_snapshot",        "Block Chainer Snapshot",           7.0f,   0.0f);
 
     for (int k = 1; k <= ParamIndex::numChainSteps; ++k)
-        add ("blockchainer_step" + juce::String (k), "Block Chainer Step " + juce::String (k),
+        add ("blockchainer_step" + juce::String (k), "Block Chainer Step" + juce::String (k),
              7.0f, (float) ((k - 1) % 3));
 
     add ("midioutch",   "Midi Out CH",   15.0f, 0.0f);
