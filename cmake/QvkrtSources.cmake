@@ -10,5 +10,20 @@ set(QVKRT_SOURCES
     plugin/QvParamBase.cpp
     plugin/TransportTracker.cpp
     state/DararProcessorState.cpp
+    state/PresetFileActions.cpp
+    state/QvParamSnapshots.cpp
+    state/QvRUNE_PluginMenuPresetHandler.cpp
+    state/RaderiVettingState.cpp
+    state/SnapshotTrees.cpp
+    state/StateXml.cpp
+    gui/lookandfeel/QvCLAF_Base.cpp
+    gui/lookandfeel/daRAR_CLAF_Main.cpp
+    gui/lookandfeel/QvRUNE_CLAF_FlatComboBox2.cpp
+    gui/lookandfeel/LabelLookAndFeels.cpp
+    gui/lookandfeel/SliderLookAndFeels.cpp
+    gui/lookandfeel/daRAR_CLAF_TabPanel.cpp
+    gui/lookandfeel/QvCLAF_GroupComponent.cpp
+    gui/lookandfeel/BarButtonLookAndFeels.cpp
+    gui/lookandfeel/PanelButtonLookAndFeels.cpp
 )
 list(TRANSFORM QVKRT_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/../")

@@ -34,6 +34,7 @@ DararAudioProcessor::DararAudioProcessor()
     outputMidi.ensureSize (midiBufferCapacityBytes);
 
     createParameters (*this);
+    loadSettings();
 
     setSnapshotSyncReady (true);
 
@@ -104,15 +105,21 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
         if (host.hasBeatPosition)
         {
-            const auto p = (float) host.beatPosition;
+            const auto p = host.beatPosition;
 
-            if (p >= 0.0f)
+            if (p >= 0.0)
             {
-                if (p - std::floor (p) < 0.1f)
+                // Only the position within the beat matters. It is taken in
+                // double precision: a float beat position has lost too much of
+                // its fraction after a few thousand beats to place the chain
+                // step after the host's beat.
+                const auto fraction = (float) (p - std::floor (p));
+
+                if (fraction < 0.1f)
                     beatSynced = true;
 
                 if (beatSynced)
-                    engine->alignToHostBeat (p);
+                    engine->alignToHostBeat (fraction);
             }
         }
 
@@ -226,6 +233,7 @@ void DararAudioProcessor::parameterChanged (const juce::String& parameterID, flo
 
     engine->handlePlayParameter (index, x);
     engine->handleParameter (index, x);
+    routeToSnapshots (index, x);
 
     switch (index)
     {
@@ -245,6 +253,25 @@ void DararAudioProcessor::parameterChanged (const juce::String& parameterID, flo
         undoRestartPending.store (true, std::memory_order_relaxed);
 }
 
+void DararAudioProcessor::sendStepValueToEngine (int index, float x)
+{
+    const int position = index - ParamIndex::chainerFirstStep;
+
+    if (juce::isPositiveAndBelow (position, ParamIndex::numChainSteps))
+    {
+        // A chain step that the chainer already holds is not sent again: a
+        // change of the first step also moves the chain position (and a
+        // random walk), which a recall of an equal value must not do.
+        auto& chainer = engine->getChainer();
+
+        if (chainer.getChainEntry (chainer.getCurrentSnapshot(), position) == juce::jlimit (0, 2, (int) x))
+            return;
+    }
+
+    engine->handlePlayParameter (index, x);
+    engine->handleParameter (index, x);
+}
+
 void DararAudioProcessor::applyPendingTransposition()
 {
     if (! transpositionPending.exchange (false, std::memory_order_acquire))
@@ -259,12 +286,13 @@ void DararAudioProcessor::timerCallback (int timerID)
     switch (timerID)
     {
         case undoTransactionTimer:
-            getUndoManager().beginNewTransaction();
+            beginUndoTransaction();
             stopTimer (undoTransactionTimer);
             break;
 
         case messageThreadTimer:
             applyPendingTransposition();
+            getSnapshotTrees().synchronise();
 
             if (undoRestartPending.exchange (false, std::memory_order_relaxed))
                 startTimer (undoTransactionTimer, 50);

@@ -57,6 +57,9 @@ public:
     /** The whole state as one element, and its restore. */
     std::unique_ptr<juce::XmlElement> createStateXml();
     void loadStateFromXml (const juce::XmlElement* xml);
+    /** "Initialize All Param Values": fresh snapshots and parameter defaults,
+        keeping block 1's direction and snapshot and the MIDI output settings. */
+    void initializeAllParams();
 
     //==============================================================================
     SequencerEngine& getEngine() noexcept                 { return *engine; }
@@ -68,6 +71,9 @@ public:
     int getCurrentBlockIndex() const noexcept             { return engine->getCurrentBlockIndex(); }
     int getCurrentStep() const noexcept                   { return engine->getCurrentStep(); }
     bool isMidiChannelLocked() const noexcept             { return midiChannelLock; }
+
+protected:
+    void sendStepValueToEngine (int index, float realValue) override;
 
 private:
     void handleIncomingEvent (const juce::uint8* data, int numBytes) noexcept;

@@ -10,6 +10,9 @@ QvParamBase::~QvParamBase() = default;
 
 void QvParamBase::createParameters (juce::AudioProcessor& processor)
 {
+    buildDefaultSeqBlockSnapshots();
+    buildDefaultChainSnapshots();
+
     using Parameter = juce::AudioProcessorValueTreeState::Parameter;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
@@ -33,7 +36,14 @@ void QvParamBase::createParameters (juce::AudioProcessor& processor)
     for (int i = 0; i < paramTable.size(); ++i)
     {
         const auto& id = paramTable.getIdentifier (i);
-        parameters.push_back (valueTreeState->getParameter (id));
+        auto* parameter = valueTreeState->getParameter (id);
+        parameters.push_back (parameter);
+
+        // The library notifies the listeners of a parameter's first set-value
+        // call even when it does not change the value. Settle that now, before
+        // anyone listens, so that only real changes are ever reported.
+        parameter->setValue (parameter->getValue());
+
         indexById[id] = i;
         idList.add (id);
         valueTreeState->addParameterListener (id, this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParamLayoutTable.h"
+#include "state/SnapshotTrees.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -37,6 +38,50 @@ public:
 
     bool isSnapshotSyncReady() const noexcept   { return snapshotSyncReady.load (std::memory_order_relaxed); }
 
+    //==============================================================================
+    // Snapshots of the block steps and of the chain steps.
+
+    /** Replace a snapshot tree by a freshly built default one. */
+    void buildDefaultSeqBlockSnapshots();
+    void buildDefaultChainSnapshots();
+
+    /** Write-through of a step parameter (real value) into the block's selected
+        snapshot; lanes in the order pitch, onoff, oct, velo, gate, prob, aux. */
+    void storeStepToSnapshot (int block, int lane, int step, float realValue);
+    /** Sets the block's 56 step parameters from its selected snapshot. */
+    void recallSeqBlockSnapshot (int block);
+    /** Write-through of a chain step (real value) into the selected chain snapshot. */
+    void storeChainStepToSnapshot (int position, float realValue);
+    /** Sets the 16 chain-step parameters from the selected chain snapshot. */
+    void recallChainSnapshot();
+
+    /** The editor's paste buttons; the selections below say what goes where. */
+    void pasteSeqBlockSnapshots();
+    void pasteChainSnapshots();
+
+    /** Zero-based snapshot chosen by a block's selector (block 0..2), and by the chainer's. */
+    int getSelectedSeqBlockSnapshot (int block) const;
+    int getSelectedChainSnapshot() const;
+
+    SnapshotTrees& getSnapshotTrees() noexcept  { return snapshotTrees; }
+
+    /** Block copy/paste selection: block 1..3, snapshot 1..8 or 9 for all
+        eight; 0 means nothing chosen. Set by the editor on the message thread. */
+    int copyFromBlock = 0, copyFromSnap = 0, pasteToBlock = 0, pasteToSnap = 0;
+    /** Chain copy/paste selection: snapshot 1..8, for the target also 9 for all. */
+    int chainCopyFrom = 0, chainPasteTo = 0;
+
+    /** Property stems of the seven lanes in the snapshot trees. */
+    const juce::StringArray laneStems { SnapshotTrees::getLaneStems() };
+
+    //==============================================================================
+    /** Undo or redo one transaction of parameter changes; false when there was none. */
+    bool undo();
+    bool redo();
+    /** Closes the current undo step: pending parameter changes are recorded
+        first, so they belong to the step they were made in. */
+    void beginUndoTransaction();
+
 protected:
     /** Creates all parameters on the processor in table order, listens to each
         and sends every default through parameterChanged so that the engine
@@ -45,6 +90,26 @@ protected:
     void destroyValueTreeState();
 
     void setSnapshotSyncReady (bool ready) noexcept { snapshotSyncReady.store (ready, std::memory_order_relaxed); }
+
+    /** The snapshot part of a parameter change: step write-through and
+        selector recall. Runs on the thread that changed the parameter. */
+    void routeToSnapshots (int index, float realValue);
+
+    /** Gives a recalled or restored step value to the engine directly, so the
+        engine holds it even when the parameter already had that value and
+        therefore raised no change. */
+    virtual void sendStepValueToEngine (int /*index*/, float /*realValue*/) {}
+
+    /** Sets a recalled value and makes sure the engine holds it. */
+    void recallParamValue (int index, float normalisedValue);
+
+    /** Sends the current value of every block and chain step parameter to the engine. */
+    void sendAllStepValuesToEngine();
+
+    void flushParameterHistory();
+
+    /** Real (unnormalised) current value of the parameter at a table index. */
+    float getParamRealValueAt (int index) const;
 
 private:
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
@@ -55,6 +120,7 @@ private:
     std::vector<juce::RangedAudioParameter*> parameters;
     std::unordered_map<juce::String, int> indexById;
     std::atomic<bool> snapshotSyncReady { false };
+    SnapshotTrees snapshotTrees;
 
     JUCE_DECLARE_NON_COPYABLE (QvParamBase)
 };

@@ -1,34 +1,52 @@
 // The processor's saved state: one "DARAR" element with every parameter's
-// normalised value, wrapped in JUCE's binary XML form for the host.
+// normalised value and the two snapshot trees, wrapped in JUCE's binary XML
+// form for the host and written as plain XML into preset files.
 
 #include "plugin/DararAudioProcessor.h"
 
 #include "engine/ParamIndex.h"
+#include "state/StateXml.h"
 
-#include <cstdio>
+#include <cmath>
 
 namespace
 {
-    /** Numbers in the state are written with 20 significant digits, as the
-        plug-in always has: 1.1 is stored as 1.1000000000000000888. */
-    juce::String formatStateNumber (double value)
+    constexpr int selectorIndices[] = { ParamIndex::blockBase (0) + ParamIndex::seqSnapshot,
+                                        ParamIndex::blockBase (1) + ParamIndex::seqSnapshot,
+                                        ParamIndex::blockBase (2) + ParamIndex::seqSnapshot,
+                                        ParamIndex::chainerSnapshot };
+
+    bool isSelector (int index) noexcept
     {
-        char text[64];
-        std::snprintf (text, sizeof (text), "%.20g", value);
-        return text;
+        return std::find (std::begin (selectorIndices), std::end (selectorIndices), index) != std::end (selectorIndices);
     }
 
-    constexpr int selectorIndices[] = { 2, 61, 120, ParamIndex::chainerSnapshot };
+    /** A number from a state: absent takes the given value, text that is not
+        a finite number reads as 0. */
+    float readNumber (const juce::XmlElement* xml, const juce::String& name, double absentValue)
+    {
+        if (xml == nullptr || ! xml->hasAttribute (name))
+            return (float) absentValue;
+
+        const auto value = (float) xml->getDoubleAttribute (name);
+        return std::isfinite (value) ? value : 0.0f;
+    }
 }
 
 std::unique_ptr<juce::XmlElement> DararAudioProcessor::createStateXml()
 {
     auto xml = std::make_unique<juce::XmlElement> ("DARAR");
-    xml->setAttribute ("pluginVersion", formatStateNumber (getVersionString().getDoubleValue()));
+    xml->setAttribute ("pluginVersion", StateXml::formatNumber (getVersionString().getDoubleValue()));
     xml->setAttribute ("presetName", getPresetName());
 
     for (int i = 0; i < getIdList().size(); ++i)
-        xml->setAttribute (getIdList()[i], formatStateNumber (getParamValueAt (i)));
+        xml->setAttribute (getIdList()[i], StateXml::formatNumber (getParamValueAt (i)));
+
+    if (auto blockTree = getSnapshotTrees().createSeqBlockXml())
+        xml->addChildElement (blockTree.release());
+
+    if (auto chainTree = getSnapshotTrees().createChainXml())
+        xml->addChildElement (chainTree.release());
 
     return xml;
 }
@@ -38,35 +56,30 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
     if (xml == nullptr || ! xml->hasTagName ("DARAR"))
         return;
 
+    // Restored parameters neither write into snapshots nor recall them.
     setSnapshotSyncReady (false);
     setPresetName (xml->getStringAttribute ("presetName"));
 
-    // Chain snapshots go straight into the engine's chainer.
-    if (const auto* chainTree = xml->getChildByName ("bc_snapshot_main"))
+    // All eight chain snapshots go straight into the engine's chainer.
+    const auto* chainXml = xml->getChildByName ("bc_snapshot_main");
+
+    for (int n = 0; n < BlockChainer::numSnapshots; ++n)
     {
-        int n = 0;
+        const auto* snapshot = chainXml != nullptr ? chainXml->getChildByName ("snapshot" + juce::String (n + 1)) : nullptr;
 
-        for (const auto* snapshot : chainTree->getChildWithTagNameIterator ("snapshot"))
-        {
-            if (n >= BlockChainer::numSnapshots)
-                break;
-
-            for (int k = 0; k < BlockChainer::numPositions; ++k)
-                engine->getChainer().loadChainEntry (n, k, (float) snapshot->getDoubleAttribute ("grid" + juce::String (k + 1)));
-
-            ++n;
-        }
+        for (int k = 0; k < BlockChainer::numPositions; ++k)
+            engine->getChainer().loadChainEntry (n, k, readNumber (snapshot, "grid" + juce::String (k + 1), 0.0));
     }
 
     const auto& ids = getIdList();
 
     // Snapshot selectors first, then everything else in table order.
     for (const int index : selectorIndices)
-        setParamValueAt (index, (float) xml->getDoubleAttribute (ids[index], 0.0));
+        setParamValueAt (index, readNumber (xml, ids[index], 0.0));
 
     for (int i = 0; i < ids.size(); ++i)
     {
-        if (std::find (std::begin (selectorIndices), std::end (selectorIndices), i) != std::end (selectorIndices))
+        if (isSelector (i))
             continue;
 
         if (i == ParamIndex::midiChannelLock)
@@ -76,10 +89,48 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
             continue;   // a locked output channel keeps its value
 
         const double absentValue = (i == ParamIndex::transpositionOnOff) ? 1.0 : 0.0;
-        setParamValueAt (i, (float) xml->getDoubleAttribute (ids[i], absentValue));
+        setParamValueAt (i, readNumber (xml, ids[i], absentValue));
     }
 
+    // The snapshot trees, by position; a tree the state does not have keeps
+    // its current content.
+    int position = 0;
+
+    for (const auto* child : xml->getChildIterator())
+    {
+        if (child->isTextElement())
+            continue;
+
+        if (position == 0)
+            getSnapshotTrees().replaceSeqBlockTree (StateXml::createTree (*child));
+        else
+            getSnapshotTrees().replaceChainTree (StateXml::createTree (*child));
+
+        if (++position == 2)
+            break;
+    }
+
+    // A step parameter that already had its restored value raised no change,
+    // but the engine may have switched to another snapshot meanwhile.
+    sendAllStepValuesToEngine();
+
     setSnapshotSyncReady (true);
+}
+
+void DararAudioProcessor::initializeAllParams()
+{
+    buildDefaultSeqBlockSnapshots();
+    buildDefaultChainSnapshots();
+
+    // Block 1's direction and snapshot and the MIDI output settings keep their values.
+    for (int i = ParamIndex::blockBase (0) + ParamIndex::firstStep; i <= ParamIndex::chainerFirstStep + ParamIndex::numChainSteps - 1; ++i)
+        setParamValueAt (i, getParamDefaultAt (i));
+
+    for (int block = 0; block < ParamIndex::numBlocksWithParams; ++block)
+    {
+        const int index = ParamIndex::blockBase (block) + ParamIndex::seqSize;
+        setParamValueAt (index, getParamDefaultAt (index));
+    }
 }
 
 void DararAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -90,6 +141,9 @@ void DararAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DararAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (data == nullptr || sizeInBytes <= 0 || ! StateXml::isSafeToParse (data, (size_t) sizeInBytes))
+        return;
+
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
         loadStateFromXml (xml.get());
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The preset menu and the plug-in menu of the editor: which presets the
+    preset folder holds, their menu item IDs, stepping through them, and the
+    fixed commands. Showing the menus is the editor's part. */
+class QvRUNE_PluginMenuPresetHandler
+{
+public:
+    /** Plug-in menu commands. */
+    enum MenuCommand
+    {
+        cmdSave              = 100000001,
+        cmdSaveAs            = 100000002,
+        cmdInitializeAll     = 100000003,
+        cmdSetPresetFolder   = 100000006,
+        cmdOpenPresetFolder  = 100000007,
+        cmdManualPage        = 100000009,
+        cmdBugReport         = 100000010,
+        cmdAbout             = 100000013,
+        cmdResetWindowSize   = 100000014
+    };
+
+    static constexpr const char* presetExtension = ".qvpreset";
+
+    QvRUNE_PluginMenuPresetHandler() = default;
+    virtual ~QvRUNE_PluginMenuPresetHandler() = default;
+
+    /** A menu of the presets in the folder's subfolders; rebuilds presetPaths. */
+    juce::PopupMenu buildPresetMenu (const juce::File& folder);
+    /** Adds one submenu per subfolder of the folder, holding its presets and
+        then its own subfolders. Files lying directly in the folder are not listed. */
+    void addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder);
+    /** The plug-in menu with its fixed items. */
+    juce::PopupMenu buildPluginMenu() const;
+
+    /** The item ID of the next (or previous) preset, wrapping around; 0 when
+        there is no preset folder or no preset. */
+    int stepPreset (bool forward, const juce::String& currentPresetPath, const juce::String& folder);
+
+    /** The preset file of an item ID; the path is filled in only when it
+        names an existing file. */
+    juce::File getPresetFileForId (int itemId, juce::String& path) const;
+
+    const juce::StringArray& getPresetPaths() const noexcept   { return presetPaths; }
+    int getPresetStepPos() const noexcept                      { return presetStepPos; }
+
+protected:
+    static constexpr int maxFolderDepth = 16;
+
+    void addPresetFolderItems (juce::PopupMenu&, const juce::File& folder, juce::Array<juce::File>& openFolders);
+
+    /** Full paths of the presets of the last built menu; item ID = index + 1. */
+    juce::StringArray presetPaths;
+    /** Position of the preset last reached by stepping; -1 at start. */
+    int presetStepPos = -1;
+};

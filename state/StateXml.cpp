@@ -1,0 +1,176 @@
+#include "StateXml.h"
+
+#include <cstdio>
+
+namespace StateXml
+{
+    juce::String formatNumber (double value)
+    {
+        char text[64];
+        std::snprintf (text, sizeof (text), "%.20g", value);
+        return text;
+    }
+
+    std::unique_ptr<juce::XmlElement> createXml (const juce::ValueTree& tree)
+    {
+        if (! tree.isValid())
+            return nullptr;
+
+        auto xml = std::make_unique<juce::XmlElement> (tree.getType().toString());
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            const auto& value = tree.getProperty (name);
+
+            if (auto* data = value.getBinaryData())
+                xml->setAttribute ("base64:" + name.toString(), data->toBase64Encoding());
+            else if (value.isDouble() || value.isInt() || value.isInt64())
+                xml->setAttribute (name, formatNumber ((double) value));
+            else
+                xml->setAttribute (name, value.toString());
+        }
+
+        for (const auto& child : tree)
+            if (auto childXml = createXml (child))
+                xml->addChildElement (childXml.release());
+
+        return xml;
+    }
+
+    juce::ValueTree createTree (const juce::XmlElement& xml)
+    {
+        if (xml.isTextElement() || xml.getTagName().isEmpty())
+            return {};
+
+        juce::ValueTree tree (xml.getTagName());
+
+        for (int i = 0; i < xml.getNumAttributes(); ++i)
+        {
+            const auto& name = xml.getAttributeName (i);
+
+            if (name.isEmpty())
+                continue;
+
+            const auto& text = xml.getAttributeValue (i);
+            juce::MemoryBlock data;
+
+            if (name.startsWith ("base64:") && name.length() > 7 && data.fromBase64Encoding (text))
+                tree.setProperty (name.substring (7), juce::var (data), nullptr);
+            else
+                tree.setProperty (name, text, nullptr);
+        }
+
+        for (const auto* child : xml.getChildIterator())
+            if (auto childTree = createTree (*child); childTree.isValid())
+                tree.appendChild (childTree, nullptr);
+
+        return tree;
+    }
+
+    bool isSafeToParse (const void* data, size_t numBytes) noexcept
+    {
+        const auto* text = static_cast<const char*> (data);
+        int depth = 0;
+        bool inElements = false;
+
+        const auto startsWith = [&] (size_t i, const char* word)
+        {
+            for (size_t n = 0; word[n] != 0; ++n)
+                if (i + n >= numBytes || text[i + n] != word[n])
+                    return false;
+
+            return true;
+        };
+
+        for (size_t i = 0; i < numBytes; ++i)
+        {
+            if (text[i] != '<' || i + 1 >= numBytes)
+                continue;
+
+            const char next = text[i + 1];
+
+            if (next == '/')
+            {
+                depth = juce::jmax (0, depth - 1);
+                continue;
+            }
+
+            if (next == '?')
+            {
+                if (inElements)
+                    return false;
+
+                continue;
+            }
+
+            if (next == '!')
+            {
+                if (startsWith (i, "<!DOCTYPE") || startsWith (i, "<!ENTITY"))
+                    return false;
+
+                continue;
+            }
+
+            inElements = true;
+            size_t end = i + 1;
+
+            while (end < numBytes && text[end] != '>')
+            {
+                if (text[end] == '<')
+                    return false;   // never well-formed inside a tag, and the parser can loop on it
+
+                ++end;
+            }
+
+            if (end < numBytes && text[end - 1] == '/')
+            {
+                i = end;
+                continue;   // an empty element
+            }
+
+            if (++depth > maxNestingDepth)
+                return false;
+
+            i = end;
+        }
+
+        return true;
+    }
+
+    bool endsWithClosedRoot (const juce::String& text, const juce::XmlElement& root)
+    {
+        const auto trimmed = text.trimEnd();
+
+        if (! trimmed.endsWithChar ('>'))
+            return false;
+
+        if (root.getNumChildElements() == 0 && trimmed.endsWith ("/>"))
+            return true;
+
+        return trimmed.dropLastCharacters (1).trimEnd().endsWith ("</" + root.getTagName());
+    }
+
+    std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
+    {
+        if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+            return nullptr;
+
+        // Parsed from text: a document given no input source cannot pull in
+        // other files through external entities.
+        const auto text = file.loadFileAsString();
+
+        if (! isSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            return nullptr;
+
+        auto xml = juce::XmlDocument::parse (text);
+
+        // The library's parser accepts a document that simply stops, and
+        // would hand back whatever it read so far: a file cut short (by a
+        // full disk, say) must count as unreadable, not as a state of zeros.
+        if (xml != nullptr && ! endsWithClosedRoot (text, *xml))
+            return nullptr;
+
+        return xml;
+    }
+}

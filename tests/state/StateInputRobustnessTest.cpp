@@ -1,0 +1,240 @@
+// Damaged and hostile input for the three loaders that read outside data:
+// host state chunks, preset files and the settings file. Seeded mutations of
+// real files, and a few shapes chosen to break parsers: nothing may crash or
+// hang, and the plug-in must stay in a state it can save.
+
+#include "StateTestSupport.h"
+#include "state/PresetFileActions.h"
+#include "state/RaderiVettingState.h"
+
+#include <cmath>
+
+using namespace StateTest;
+
+namespace
+{
+    /** What every loader must leave behind: finite, normalised parameters
+        and a state that can be written and read back. */
+    void expectSaneState (DararAudioProcessor& p)
+    {
+        for (int i = 0; i < 216; ++i)
+        {
+            const auto v = p.getParamValueAt (i);
+            ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << p.getIdList()[i] << " " << v;
+        }
+
+        const auto saved = chunk (p);
+        ASSERT_GT (saved.getSize(), 0u);
+        p.setStateInformation (saved.getData(), (int) saved.getSize());
+    }
+
+    juce::MemoryBlock mutate (const juce::MemoryBlock& seed, juce::Random& r)
+    {
+        juce::MemoryBlock data (seed);
+        const int edits = 1 + r.nextInt (8);
+
+        for (int e = 0; e < edits; ++e)
+        {
+            const auto size = (int) data.getSize();
+            const int pos = size > 0 ? r.nextInt (size) : 0;
+
+            switch (r.nextInt (5))
+            {
+                case 0:   // flip a bit
+                    if (size > 0)
+                        static_cast<char*> (data.getData())[pos] ^= (char) (1 << r.nextInt (8));
+                    break;
+                case 1:   // cut short
+                    data.setSize ((size_t) pos);
+                    break;
+                case 2:   // insert markup characters
+                {
+                    static const char* const bits[] = { "<", ">", "\"", "/>", "</", "&", "&amp;", "=", "<a>", "\0", "nan", "-1e9" };
+                    const juce::String bit (bits[r.nextInt (12)]);
+                    data.insert (bit.toRawUTF8(), bit.getNumBytesAsUTF8(), (size_t) pos);
+                    break;
+                }
+                case 3:   // remove a run of bytes
+                    data.removeSection ((size_t) pos, (size_t) r.nextInt (64));
+                    break;
+                default:  // duplicate a run of bytes
+                {
+                    const int length = juce::jmin (size - pos, r.nextInt (256));
+                    if (length > 0)
+                    {
+                        juce::MemoryBlock run (static_cast<const char*> (data.getData()) + pos, (size_t) length);
+                        data.insert (run.getData(), run.getSize(), (size_t) pos);
+                    }
+                    break;
+                }
+            }
+        }
+
+        return data;
+    }
+
+    juce::MemoryBlock textBlock (const juce::String& text)
+    {
+        return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+    }
+
+    juce::String nested (int depth)
+    {
+        juce::String open, close;
+        open.preallocateBytes ((size_t) depth * 4);
+        close.preallocateBytes ((size_t) depth * 5);
+
+        for (int i = 0; i < depth; ++i)
+        {
+            open << "<a>";
+            close << "</a>";
+        }
+
+        return open + close;
+    }
+}
+
+TEST (StateInput, MutatedHostChunksNeverBreakTheProcessor)
+{
+    DararAudioProcessor source;
+    setReal (source, selectorIndex (1), 3.0f);
+    setReal (source, stepIndex (1, ParamIndex::pitch, 2), 7.0f);
+    const auto seed = chunk (source);
+
+    DararAudioProcessor p;
+    juce::Random r (20261213);
+
+    for (int i = 0; i < 400; ++i)
+    {
+        const auto data = mutate (seed, r);
+        p.setStateInformation (data.getData(), (int) data.getSize());
+        ASSERT_NO_FATAL_FAILURE (expectSaneState (p)) << "iteration " << i;
+    }
+}
+
+TEST (StateInput, MutatedPresetFilesNeverBreakTheProcessor)
+{
+    TempFolder folder;
+    DararAudioProcessor source;
+    setReal (source, ParamIndex::chainerSnapshot, 2.0f);
+    const auto seedFile = folder.file ("seed.qvpreset");
+    ASSERT_TRUE (PresetFileActions::writePresetFile (source, seedFile));
+
+    juce::MemoryBlock seed;
+    ASSERT_TRUE (seedFile.loadFileAsData (seed));
+
+    DararAudioProcessor p;
+    PresetFileActions actions (p);
+    juce::Random r (4);
+    const auto file = folder.file ("mutated.qvpreset");
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto data = mutate (seed, r);
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+        actions.loadPresetFile (file);
+        ASSERT_NO_FATAL_FAILURE (expectSaneState (p)) << "iteration " << i;
+    }
+}
+
+TEST (StateInput, MutatedSettingsFilesNeverBreakLoading)
+{
+    TempFolder folder;
+    const auto seed = textBlock ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<QVKRTFREE presetLocation=\"/home/user/Documents/ZO-Revirid/QV-KRT_free\"\n"
+                                 "           window_width=\"1200\" window_height=\"883\" midisettings_transpassignednote=\"60\"\n"
+                                 "           basemidinote=\"48\" midioutch=\"1\"/>\n");
+    juce::Random r (77);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        RaderiVettingState settings;
+        settings.setSettingsFolder (folder.get());
+        const auto data = mutate (seed, r);
+        ASSERT_TRUE (settings.getSettingsFile().replaceWithData (data.getData(), data.getSize()));
+
+        settings.loadSettings();
+
+        EXPECT_TRUE (juce::isPositiveAndNotGreaterThan (settings.getTranspositionCentreKey(), 127));
+        EXPECT_TRUE (juce::isPositiveAndNotGreaterThan (settings.getBaseNote(), 127));
+        EXPECT_GT (settings.getWindowWidth(), 0);
+        EXPECT_GT (settings.getWindowHeight(), 0);
+        ASSERT_NE (StateXml::parseFile (settings.getSettingsFile()), nullptr) << "iteration " << i;
+    }
+}
+
+TEST (StateInput, DeeplyNestedDocumentsAreRefusedWithoutExhaustingTheStack)
+{
+    TempFolder folder;
+    DararAudioProcessor p;
+    PresetFileActions actions (p);
+    const auto before = stateText (p);
+
+    const auto deepState = "<DARAR presetName=\"deep\">" + nested (200000) + "</DARAR>";
+    juce::MemoryBlock wrapped;
+    {
+        // The host chunk's binary form: magic number, length, UTF-8 text.
+        juce::MemoryOutputStream out (wrapped, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) deepState.getNumBytesAsUTF8());
+        out.write (deepState.toRawUTF8(), deepState.getNumBytesAsUTF8());
+        out.writeByte (0);
+    }
+
+    p.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    EXPECT_EQ (stateText (p), before);
+
+    const auto preset = folder.write ("A/deep.qvpreset", deepState);
+    actions.loadPresetFile (preset);
+    EXPECT_EQ (stateText (p), before);
+
+    RaderiVettingState settings;
+    settings.setSettingsFolder (folder.get());
+    folder.write ("QV-KRT_free.settings", "<QVKRTFREE window_width=\"1000\" window_height=\"700\">" + nested (200000) + "</QVKRTFREE>");
+    settings.loadSettings();
+    EXPECT_EQ (settings.getWindowWidth(), 954);
+}
+
+TEST (StateInput, ShapesTheParserCannotBeTrustedWithAreRefused)
+{
+    // Each of these once hung the parser or blew up memory.
+    const juce::String hostile[] = {
+        // A processing instruction after the first element, then text.
+        "<DARAR presetName=\"pi\"><a/>\x02<?xml version=\"1.0\"?>\r\nx</DARAR>",
+        // The same, hidden inside a start tag.
+        "<DARAR presetName=\"pi\"><snapshot1 oct\x02<?xml version=\"1.0\"?>\r\nx</DARAR>",
+        // Entities that expand a thousandfold per level.
+        "<?xml version=\"1.0\"?><!DOCTYPE DARAR [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]><DARAR presetName=\"&d;&d;&d;\"/>",
+    };
+
+    TempFolder folder;
+    DararAudioProcessor p;
+    PresetFileActions actions (p);
+    const auto before = stateText (p);
+
+    for (const auto& text : hostile)
+    {
+        SCOPED_TRACE (text.substring (0, 60));
+
+        juce::MemoryBlock wrapped;
+        {
+            juce::MemoryOutputStream out (wrapped, false);
+            out.writeInt (0x21324356);
+            out.writeInt ((int) text.getNumBytesAsUTF8());
+            out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            out.writeByte (0);
+        }
+
+        p.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+        EXPECT_EQ (stateText (p), before);
+
+        actions.loadPresetFile (folder.write ("A/hostile.qvpreset", text));
+        EXPECT_EQ (stateText (p), before);
+    }
+
+    // The plug-in's own documents pass the same checks.
+    const auto own = p.createStateXml()->toString();
+    EXPECT_TRUE (StateXml::isSafeToParse (own.toRawUTF8(), own.getNumBytesAsUTF8()));
+    const auto chunkData = chunk (p);
+    EXPECT_TRUE (StateXml::isSafeToParse (chunkData.getData(), chunkData.getSize()));
+}
