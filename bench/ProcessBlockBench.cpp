@@ -9,6 +9,8 @@
 #include "engine/ParamIndex.h"
 #include "plugin/DararAudioProcessor.h"
 
+#include "tests/FreshHome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_events/juce_events.h>
@@ -106,6 +108,7 @@ BENCHMARK (Size8Pattern300Bpm)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark
 
 int main (int argc, char** argv)
 {
+    const ScopedFreshHome home;   // processors write the per-user settings file
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     benchmark::Initialize (&argc, argv);
 

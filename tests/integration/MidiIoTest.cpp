@@ -56,9 +56,9 @@ TEST_P (IncomingMidiTest, IsNeverPassedThroughAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P (Inputs, IncomingMidiTest,
                           ::testing::Combine (::testing::Values (PluginFormat::vst2, PluginFormat::vst3, PluginFormat::lv2),
                                               ::testing::ValuesIn (incomingCases)),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              return std::string (formatName (std::get<0> (info.param))) + "_" + std::get<1> (info.param).name;
+                              return std::string (formatName (std::get<0> (testInfo.param))) + "_" + std::get<1> (testInfo.param).name;
                           });
 
 //==============================================================================
@@ -177,4 +177,4 @@ TEST_P (BadCommandTest, FailsWithItsExitStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P (Commands, BadCommandTest, ::testing::ValuesIn (badCommands),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });

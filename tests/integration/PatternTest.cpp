@@ -100,7 +100,7 @@ namespace
 
     std::string patternName (const ::testing::TestParamInfo<std::tuple<PluginFormat, PatternCase>>& info)
     {
-        return std::string (formatName (std::get<0> (info.param))) + "_" + std::get<1> (info.param).name;
+        return std::string (formatName (std::get<0> (info.param))) + "_" + std::get<1> (testInfo.param).name;
     }
 }
 
@@ -230,7 +230,7 @@ TEST_P (BlockSizeTest, OutputDoesNotDependOnTheBlockSize)
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, BlockSizeTest, ::testing::ValuesIn (blockSizeCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 namespace
@@ -296,7 +296,7 @@ TEST_P (MidBeatStartTest, WaitsForTheNextBeat)
 
 INSTANTIATE_TEST_SUITE_P (Starts, MidBeatStartTest,
                           ::testing::Combine (::testing::ValuesIn (allFormats), ::testing::ValuesIn (midBeatCases)),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              return std::string (formatName (std::get<0> (info.param))) + "_" + std::get<1> (info.param).name;
+                              return std::string (formatName (std::get<0> (testInfo.param))) + "_" + std::get<1> (testInfo.param).name;
                           });

@@ -99,7 +99,7 @@ TEST_P (StateReadBackTest, AFreshInstanceGetsEveryValueBack)
 // JUCE's LV2 host does not read the plug-in's parameter values back after a
 // state restore, so for LV2 the restored state is only heard, not read.
 INSTANTIATE_TEST_SUITE_P (Formats, StateReadBackTest, ::testing::Values (PluginFormat::vst2, PluginFormat::vst3),
-                          [] (const auto& info) { return std::string (formatName (info.param)); });
+                          [] (const auto& testInfo) { return std::string (formatName (testInfo.param)); });
 
 TEST_P (StateRoundTripTest, AFreshInstancePlaysTheRestoredPattern)
 {
@@ -122,7 +122,7 @@ TEST_P (StateRoundTripTest, AFreshInstancePlaysTheRestoredPattern)
 
 INSTANTIATE_TEST_SUITE_P (Formats, StateRoundTripTest,
                           ::testing::Values (PluginFormat::vst2, PluginFormat::vst3, PluginFormat::lv2),
-                          [] (const auto& info) { return std::string (formatName (info.param)); });
+                          [] (const auto& testInfo) { return std::string (formatName (testInfo.param)); });
 
 //==============================================================================
 class StateFormatTest : public ::testing::TestWithParam<PluginFormat> {};
@@ -155,4 +155,4 @@ TEST_P (StateFormatTest, IsBinaryWrappedXmlWithEveryParameter)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, StateFormatTest, ::testing::Values (PluginFormat::vst2, PluginFormat::vst3),
-                          [] (const auto& info) { return std::string (formatName (info.param)); });
+                          [] (const auto& testInfo) { return std::string (formatName (testInfo.param)); });

@@ -142,7 +142,7 @@ TEST_P (TransportStopTest, EndsTheNoteAtOnceAndSweepsOncePerStop)
 INSTANTIATE_TEST_SUITE_P (Stops, TransportStopTest,
                           ::testing::Combine (::testing::Values (PluginFormat::vst2, PluginFormat::vst3, PluginFormat::lv2),
                                               ::testing::ValuesIn (stopCases)),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              return std::string (formatName (std::get<0> (info.param))) + "_" + std::get<1> (info.param).name;
+                              return std::string (formatName (std::get<0> (testInfo.param))) + "_" + std::get<1> (testInfo.param).name;
                           });
