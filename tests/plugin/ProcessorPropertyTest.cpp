@@ -134,7 +134,10 @@ void runSeed (juce::int64 seed, int numBlocks)
         // Parameters, mostly the ones that move notes and controllers.
         if (rng.nextInt (4) == 0)
         {
-            const int index = engineParams[rng.nextInt ((int) std::size (engineParams))];
+            // Half the time any of the 216 parameters, else one that moves
+            // notes, channels or controllers.
+            const int index = rng.nextBool() ? rng.nextInt (ParamIndex::numParams)
+                                             : engineParams[rng.nextInt ((int) std::size (engineParams))];
             float value = rng.nextFloat();
 
             // Muting and the trigger modes silence the run: keep them occasional.
