@@ -141,7 +141,7 @@ TEST (CommandLineTest, HelpDocumentsEveryOption)
                                 "--sample-rate", "--bpm", "--start-beat", "--beats", "--stop-at", "--stopped-blocks",
                                 "--resume", "--block-size", "--block-sizes", "--random-block-sizes", "--note-on",
                                 "--note-off", "--cc", "--no-events", "--print-blocks", "--midi-out", "--save-state",
-                                "--print-state", "--help" })
+                                "--save-chunk", "--load-state-after", "--realtime", "--print-state", "--help" })
         EXPECT_TRUE (r.output.contains (juce::String (option) + " ")) << option;
 }
 

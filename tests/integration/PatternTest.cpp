@@ -100,7 +100,7 @@ namespace
 
     std::string patternName (const ::testing::TestParamInfo<std::tuple<PluginFormat, PatternCase>>& info)
     {
-        return std::string (formatName (std::get<0> (info.param))) + "_" + std::get<1> (testInfo.param).name;
+        return std::string (formatName (std::get<0> (info.param))) + "_" + std::get<1> (info.param).name;
     }
 }
 

@@ -136,6 +136,7 @@ bool HostOptions::parse (const juce::StringArray& args, juce::String& error)
         else if (arg == "--print-blocks")               printBlocks = true;
         else if (arg == "--print-state")                printState = true;
         else if (arg == "--resume")                     transport.resume = true;
+        else if (arg == "--realtime")                   realtime = true;
         else if (arg == "--format")
         {
             if (! value (text)) return false;
@@ -149,7 +150,9 @@ bool HostOptions::parse (const juce::StringArray& args, juce::String& error)
         }
         else if (arg == "--param-ids")     { if (! value (text)) return false; paramIdsFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--load-state")    { if (! value (text)) return false; loadStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
+        else if (arg == "--load-state-after") { if (! value (text)) return false; lateStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--save-state")    { if (! value (text)) return false; saveStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
+        else if (arg == "--save-chunk")    { if (! value (text)) return false; saveChunkFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--midi-out")      { if (! value (text)) return false; midiOutFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--set" || arg == "--set-real")
         {
@@ -247,7 +250,7 @@ bool HostOptions::parse (const juce::StringArray& args, juce::String& error)
     }
 
     if (! printInfo && ! printParams && transport.lengthBeats <= 0.0 && saveStateFile == juce::File()
-        && ! printState && transport.stopAtBeats < 0.0)
+        && saveChunkFile == juce::File() && ! printState && transport.stopAtBeats < 0.0)
         printInfo = true;   // nothing else asked: at least say what was loaded
 
     if (transport.stopAtBeats < 0.0)
@@ -300,6 +303,9 @@ Setup, applied in this order before playing:
                            the plug-in parses typed-in text (e.g. 7 for a
                            0..7 range); --set and --set-real apply in order.
                            KEY is an index, an identifier or a name
+  --load-state-after FILE  then restore this state blob into the instance the
+                           settings above have set up, as a DAW restores a
+                           project or preset into a running plug-in
 
 Transport (a 4/4 play head with tempo, beat position, time in samples and
 playing flag; positions are reported exactly for every block):
@@ -318,6 +324,11 @@ playing flag; positions are reported exactly for every block):
   --random-block-sizes SEED
                            draw each block size from 1..--block-size with a
                            reproducible generator
+  --realtime               hand over each block no sooner than its time in
+                           the run, as an audio device would, so that the
+                           plug-in's own message thread (its timers) runs
+                           between blocks as it does in a DAW; without it
+                           the run takes as little time as it can
 
 Incoming MIDI (POS is a host beat position, "2.5" or "b2.5", or a sample of
 the run counted from its first block, "s1200"):
@@ -343,8 +354,13 @@ Output:
                            host stores it (VST 2: the chunk; VST3: JUCE's
                            host state holding the component state; LV2: the
                            state as Turtle text)
-  --print-state            after the run, print the plug-in's state as text
-                           (XML where the state is JUCE's binary XML)
+  --save-chunk FILE        after the run, save the plug-in's own state chunk,
+                           taken out of what the format's host stores (VST 2:
+                           the chunk; VST3: the component state; LV2: the
+                           decoded state string), without anything the
+                           format's wrapper appends to JUCE's binary XML
+  --print-state            after the run, print the plug-in's state chunk
+                           as text (XML where it is JUCE's binary XML)
   --help                   this text
 
 Exit status: 0 on success, 1 for a bad command line, 2 if the plug-in, a

@@ -32,8 +32,9 @@ struct HostOptions
     bool printEvents = true;
     bool printBlocks = false;
     bool printState = false;
+    bool realtime = false;          // each block no sooner than its time in the run
 
-    juce::File paramIdsFile, loadStateFile, saveStateFile, midiOutFile;
+    juce::File paramIdsFile, loadStateFile, lateStateFile, saveStateFile, saveChunkFile, midiOutFile;
     std::vector<ParameterSetting> settings;
     std::vector<IncomingEvent> incoming;
 

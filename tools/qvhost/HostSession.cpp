@@ -1,5 +1,6 @@
 #include "HostSession.h"
 
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -68,15 +69,26 @@ int HostSession::run()
     if (options.printInfo)
         printIdentity();
 
-    if (! applyState())
+    if (! applyState (options.loadStateFile))
         return loadFailure;
 
     if (! applyParameterSettings())
         return loadFailure;
 
+    if (options.lateStateFile != juce::File())
+    {
+        // The settings must have reached the plug-in before the state does.
+        if (! options.settings.empty())
+            plugin->settle (firstPosition (transport));
+
+        if (! applyState (options.lateStateFile))
+            return loadFailure;
+    }
+
     // Only when values are read back before the first block delivers them:
     // the plug-in counts even an empty block that comes with a stopped transport.
-    const bool changed = options.loadStateFile != juce::File() || ! options.settings.empty();
+    const bool changed = options.loadStateFile != juce::File() || options.lateStateFile != juce::File()
+                      || ! options.settings.empty();
 
     if (changed && (options.printParams || transport.getBlocks().empty()))
         plugin->settle (firstPosition (transport));
@@ -89,16 +101,16 @@ int HostSession::run()
     return saveResults (transport) ? ok : loadFailure;
 }
 
-bool HostSession::applyState()
+bool HostSession::applyState (const juce::File& file)
 {
-    if (options.loadStateFile == juce::File())
+    if (file == juce::File())
         return true;
 
     juce::MemoryBlock state;
 
-    if (! options.loadStateFile.loadFileAsData (state))
+    if (! file.loadFileAsData (state))
     {
-        fail ("cannot read " + options.loadStateFile.getFullPathName());
+        fail ("cannot read " + file.getFullPathName());
         return false;
     }
 
@@ -241,9 +253,20 @@ void HostSession::play (const HostTransport& transport)
 
     juce::MidiBuffer midi;
     size_t numEvents = 0;
+    const auto runStartMs = juce::Time::getMillisecondCounterHiRes();
 
     for (const auto& b : blocks)
     {
+        if (options.realtime)
+        {
+            // The plug-in's timers run on its own message thread; give them
+            // the time that passes between two blocks in a real-time run.
+            const auto dueMs = runStartMs + 1000.0 * (double) b.runSample / transport.getSettings().sampleRate;
+
+            for (auto now = juce::Time::getMillisecondCounterHiRes(); now < dueMs; now = juce::Time::getMillisecondCounterHiRes())
+                juce::Thread::sleep (juce::jmax (1, (int) (dueMs - now)));
+        }
+
         midi.clear();
 
         for (const auto& [offset, message] : incoming[(size_t) b.index])
@@ -289,7 +312,7 @@ bool HostSession::saveResults (const HostTransport& transport)
         allWritten = false;
     }
 
-    if (options.saveStateFile != juce::File() || options.printState)
+    if (options.saveStateFile != juce::File() || options.saveChunkFile != juce::File() || options.printState)
     {
         const auto state = plugin->getState();
 
@@ -299,6 +322,17 @@ bool HostSession::saveResults (const HostTransport& transport)
             allWritten = false;
         }
 
+        if (options.saveChunkFile != juce::File())
+        {
+            const auto chunk = pluginChunk (state);
+
+            if (! options.saveChunkFile.replaceWithData (chunk.getData(), chunk.getSize()))
+            {
+                fail ("cannot write " + options.saveChunkFile.getFullPathName());
+                allWritten = false;
+            }
+        }
+
         if (options.printState)
             std::cout << describeState (state) << std::endl;
     }
@@ -306,25 +340,55 @@ bool HostSession::saveResults (const HostTransport& transport)
     return allWritten;
 }
 
+juce::MemoryBlock HostSession::pluginChunk (const juce::MemoryBlock& state)
+{
+    auto chunk = state;
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+    if (xml != nullptr && xml->hasTagName ("VST3PluginState"))
+    {
+        // JUCE's VST3 host state holds the component's state, base64.
+        if (const auto* component = xml->getChildByName ("IComponent"))
+        {
+            juce::MemoryBlock inner;
+
+            if (inner.fromBase64Encoding (component->getAllSubText()))
+                chunk = inner;
+        }
+    }
+    else if (xml == nullptr)
+    {
+        // JUCE's LV2 host writes Turtle; the plug-in's chunk is the base64
+        // string of its state property (no quote occurs in that encoding).
+        const auto text = state.toString();
+        const auto key = text.indexOf (":StateString>");
+        const auto open = key >= 0 ? text.indexOfChar (key, '"') : -1;
+        const auto close = open >= 0 ? text.indexOfChar (open + 1, '"') : -1;
+        juce::MemoryBlock inner;
+
+        if (close > open && inner.fromBase64Encoding (text.substring (open + 1, close)))
+            chunk = inner;
+    }
+
+    // JUCE's binary XML: "VC2!", the text's length, the text and a zero byte.
+    // A format's wrapper may append data of its own (VST3: JUCE's private data).
+    if (chunk.getSize() > 8 && std::memcmp (chunk.getData(), "VC2!", 4) == 0)
+    {
+        const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (chunk.getData()) + 4);
+
+        if (length + 9 < chunk.getSize())
+            chunk.setSize (length + 9);
+    }
+
+    return chunk;
+}
+
 juce::String HostSession::describeState (const juce::MemoryBlock& state)
 {
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
-    {
-        // JUCE's VST3 host state wraps the component's own state.
-        if (xml->hasTagName ("VST3PluginState"))
-        {
-            if (const auto* component = xml->getChildByName ("IComponent"))
-            {
-                juce::MemoryBlock inner;
+    const auto chunk = pluginChunk (state);
 
-                if (inner.fromBase64Encoding (component->getAllSubText()))
-                    if (auto innerXml = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize()))
-                        return innerXml->toString();
-            }
-        }
-
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize()))
         return xml->toString();
-    }
 
     return state.toString();
 }

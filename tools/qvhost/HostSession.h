@@ -14,7 +14,7 @@ public:
     int run();
 
 private:
-    bool applyState();
+    bool applyState (const juce::File&);
     bool applyParameterSettings();
     bool findParameter (const juce::String& key, int& index, juce::String& error);
     void printIdentity();
@@ -24,6 +24,9 @@ private:
 
     static juce::AudioPlayHead::PositionInfo firstPosition (const HostTransport&);
     static juce::String describeState (const juce::MemoryBlock&);
+
+    /** The plug-in's own state chunk inside what the format's host stores. */
+    static juce::MemoryBlock pluginChunk (const juce::MemoryBlock&);
 
     const HostOptions& options;
     std::unique_ptr<HostedPlugin> plugin;
