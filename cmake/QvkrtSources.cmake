@@ -25,5 +25,12 @@ set(QVKRT_SOURCES
     gui/lookandfeel/QvCLAF_GroupComponent.cpp
     gui/lookandfeel/BarButtonLookAndFeels.cpp
     gui/lookandfeel/PanelButtonLookAndFeels.cpp
+    gui/DaRAR_GuiCommon.cpp
+    gui/DaRAR_GuiCommonSnapSliders.cpp
+    gui/MidiInputIndicator.cpp
+    gui/DaRAR_GuiMain.cpp
+    gui/DararAudioProcessorEditor.cpp
+    gui/DararAudioProcessorEditorMenus.cpp
+    plugin/QvParamLaneOps.cpp
 )
 list(TRANSFORM QVKRT_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/../")

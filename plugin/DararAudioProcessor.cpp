@@ -1,6 +1,7 @@
 #include "DararAudioProcessor.h"
 
 #include "engine/ParamIndex.h"
+#include "gui/DararAudioProcessorEditor.h"
 
 namespace
 {
@@ -318,7 +319,7 @@ void DararAudioProcessor::timerCallback (int timerID)
 //==============================================================================
 juce::AudioProcessorEditor* DararAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DararAudioProcessorEditor (*this);
 }
 
 //==============================================================================

@@ -67,6 +67,8 @@ public:
     juce::Value getRootValue()                            { return rootValue; }
     juce::Value getScaleValue()                           { return scaleValue; }
     juce::Value getTranspositionValue()                   { return transpositionValue; }
+    /** The settings column's open tab, kept while the editor is closed. */
+    juce::Value getTabIndexValue()                        { return tabIndex; }
     int getChainPosition() const noexcept                 { return engine->getChainPosition(); }
     int getCurrentBlockIndex() const noexcept             { return engine->getCurrentBlockIndex(); }
     int getCurrentStep() const noexcept                   { return engine->getCurrentStep(); }
@@ -105,6 +107,7 @@ private:
     // parameter dispatch on any thread, copied into the Values by timer 2.
     RelaxedAtomic<int> rootMirror { 0 }, scaleMirror { 0 }, transpositionMirror { 12 };
     juce::Value rootValue { juce::var (0) }, scaleValue { juce::var (0) }, transpositionValue { juce::var (12) };
+    juce::Value tabIndex { juce::var (0) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DararAudioProcessor)
 };

@@ -75,6 +75,21 @@ public:
     const juce::StringArray laneStems { SnapshotTrees::getLaneStems() };
 
     //==============================================================================
+    // The editor's lane operations, on the message thread. Values are set on
+    // the parameters directly: listeners and attachments follow, the host is
+    // not told. Lane numbers here: pitch 0, oct 1, velo 2, gate 3, prob 4,
+    // aux 5, onoff 6; mode 0 randomises, 1 resets.
+
+    /** Rotates the used steps of a block (1..3) one step earlier (0) or later (1) in all seven lanes. */
+    void shiftSeqBlockSteps (int blockNumber, int direction);
+    /** Randomises or resets the used steps of one lane of a block (1..3). */
+    void rndRstSeqBlockLane (int blockNumber, int laneNumber, int mode);
+    /** The same for all three blocks; only while the first block window is shown. */
+    void rndRstLaneAllBlocks (int laneNumber, int mode);
+    /** Randomises or resets the sixteen chain steps. */
+    void rndRstBlockChainer (int mode);
+
+    //==============================================================================
     /** Undo or redo one transaction of parameter changes; false when there was none. */
     bool undo();
     bool redo();
@@ -107,6 +122,9 @@ protected:
     void sendAllStepValuesToEngine();
 
     void flushParameterHistory();
+
+    /** Steps in use of a block (0..2): its size parameter, 1..8. */
+    int getUsedStepCount (int block) const;
 
     /** Real (unnormalised) current value of the parameter at a table index. */
     float getParamRealValueAt (int index) const;

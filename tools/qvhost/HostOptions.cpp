@@ -31,9 +31,9 @@ namespace
     }
 
     /** "POS,CH,A,B": POS a host beat ("2.5" or "b2.5") or a run sample ("s1200"). */
-    bool parseEvent (const juce::String& kind, const juce::String& spec, HostOptions::IncomingEvent& e, juce::String& error)
+    bool parseEvent (const juce::String& kind, const juce::String& text, HostOptions::IncomingEvent& e, juce::String& error)
     {
-        auto fields = juce::StringArray::fromTokens (spec, ",", {});
+        auto fields = juce::StringArray::fromTokens (text, ",", {});
         fields.trim();
         const bool isNoteOff = kind == "note-off";
 
@@ -62,7 +62,7 @@ namespace
             || ! parseInt (fields[2], a, 0, 127)
             || (fields.size() == 4 && ! parseInt (fields[3], b, 0, 127)))
         {
-            error = "bad --" + kind + " " + spec;
+            error = "bad --" + kind + " " + text;
             return false;
         }
 

@@ -1,6 +1,7 @@
 // qvhost: a headless plug-in host for trying the sequencer's built plug-ins
 // (VST 2, VST3, LV2) from the command line and from the integration tests.
 
+#include "EditorScreenshot.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 
@@ -13,6 +14,12 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
+    if (EditorScreenshot::isRequested (args))
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        return EditorScreenshot::run (args);
+    }
+
     HostOptions options;
     juce::String error;
 
@@ -24,7 +31,7 @@ int main (int argc, char* argv[])
 
     if (options.showHelp)
     {
-        std::cout << HostOptions::helpText();
+        std::cout << HostOptions::helpText() << "\nScreenshot mode:\n" << EditorScreenshot::helpText();
         return 0;
     }
 

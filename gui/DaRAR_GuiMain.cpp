@@ -1,0 +1,290 @@
+#include "DaRAR_GuiMain.h"
+
+using namespace juce;
+
+namespace
+{
+int r (double x)   { return roundToInt (x); }
+int t (double x)   { return (int) x; }
+} // namespace
+
+//==============================================================================
+DaRAR_GuiMain::Layout DaRAR_GuiMain::Layout::compute (int W, int H)
+{
+    Layout l;
+    const Rectangle<int> local (0, 0, W, H);
+
+    auto content = local;
+    content.removeFromTop (r (0.009 * H));
+    content.removeFromBottom (r (0.061 * H));
+
+    l.settingsPanel = { jmax (2, r (0.005 * W)), content.getY(), r (0.264 * W), content.getHeight() };
+
+    const int bw = r (0.23 * W);
+    const int gap = jmax (2, r (0.0021 * W));
+    const int x0 = jmax (2, r (0.3 * W));
+
+    for (int i = 0; i < numBlockPanels; ++i)
+        l.blockPanels[(size_t) i] = { x0 + i * (bw + gap), content.getY(), bw, content.getHeight() };
+
+    static constexpr double rowY[numParamRows] { 0.18, 0.265, 0.35, 0.443, 0.57, 0.7, 0.83 };
+
+    for (int j = 0; j < numParamRows; ++j)
+        l.paramRowButtons[(size_t) j] = { r (0.275 * W), r (rowY[j] * H), r (0.02 * W), r (0.055 * H) };
+
+    const int side = r (0.024 * H);
+    l.midiIndicator = { r (0.276 * W), r (0.02 * H), side, side };
+
+    auto bar = local;
+    bar.removeFromTop (r (0.959 * H));
+    bar.removeFromBottom (r (0.0088 * H));
+    bar.removeFromLeft (r (0.3 * W));
+    bar.removeFromRight (r (0.3 * W));
+    l.bottomBar = bar;
+
+    const int wide = t (0.22 * bar.getWidth());
+    const int preset = t (0.55 * bar.getWidth());
+    const int step = t (0.06 * bar.getWidth());
+    const int buttonGap = r (0.005 * W);
+
+    int x = r (0.24 * W);
+    auto next = [&] (int width)
+    {
+        Rectangle<int> area (x, bar.getY(), width, bar.getHeight());
+        x += width + buttonGap;
+        return area;
+    };
+
+    l.freeVersion = next (wide);
+    l.menu = next (wide);
+    l.preset = next (preset);
+    l.presetLeft = next (step);
+    l.presetRight = next (step);
+
+    const int uw = r (0.045 * W);
+    const int uh = t (0.03 * H);
+    const int undoY = bar.getY() + bar.getHeight() / 2 - uh / 2;
+    const int undoX = l.presetRight.getX() + step + r (0.037 * W);
+    const int redoX = undoX + uw + r (0.006 * W);
+    l.undo = { undoX, undoY, uw, uh };
+    l.redo = { redoX, undoY, uw, uh };
+    l.mute = { redoX + uw + jmax (2, r (0.02 * W)), bar.getY(), r (0.05 * W), bar.getHeight() };
+
+    const int logoHeight = r (0.037 * H);
+    l.logoLabels[0] = { jmax (1, r (0.01 * W)), bar.getY() + bar.getHeight() / 2 - logoHeight / 2, r (0.1 * W), logoHeight };
+
+    const int v = r (0.04 * H);
+    const int lh = t (0.5 * v);
+    const int y0 = bar.getY() + bar.getHeight() / 2 - v / 2;
+    l.logoLabels[2] = { r (0.117 * W), y0, r (0.068 * W), lh };
+    l.logoLabels[1] = { r (0.117 * W), y0 + lh, r (0.068 * W), lh };
+
+    return l;
+}
+
+//==============================================================================
+DaRAR_GuiMain::DaRAR_GuiMain (AudioProcessorValueTreeState& valueTreeState,
+                              Button::Listener* editorButtonListener,
+                              ComboBox::Listener* /*editorComboBoxListener: handed to the settings column*/,
+                              const DararAudioProcessor& display,
+                              const Value& tabIndex,
+                              const Value& midiActivitySource,
+                              const Value& presetName,
+                              const String& versionText,
+                              int centreKey,
+                              int baseNoteToShow,
+                              const Value& root,
+                              const Value& scale,
+                              const Value& transposition)
+    : displaySource (display),
+      transpositionCentreKey (centreKey),
+      baseNote (baseNoteToShow)
+{
+    tabIndexValue.referTo (tabIndex);
+    rootValue.referTo (root);
+    scaleValue.referTo (scale);
+    transpositionValue.referTo (transposition);
+
+    // The block panels, the parameter-row buttons and the settings column
+    // take the places that resized() computes for them.
+
+    static const char* const logoTexts[] { "QV-KRT", "by ZO-Revirid", nullptr };
+
+    for (size_t i = 0; i < logoLabels.size(); ++i)
+    {
+        auto& label = logoLabels[i];
+        label.setLookAndFeel (&logoLabelLaf);
+        label.setEditable (false);
+        label.setInterceptsMouseClicks (false, false);
+        label.setColour (Label::textColourId, Colour (0xffaaaaaa));
+        label.setText (i < 2 ? String (logoTexts[i]) : "ver " + versionText, dontSendNotification);
+        label.setJustificationType (i == 0 ? Justification::centred : Justification::left);
+        addAndMakeVisible (label);
+    }
+
+    addAndMakeVisible (midiInputIndicator);
+
+    static const char* const menuTexts[numMenuButtons] { "Free version", "Menu", "", "R", "Q" };
+    static const char* const menuIds[numMenuButtons] { "", "plugin_menu", "button_preset", "button_preset_left", "button_preset_right" };
+
+    for (int i = 0; i < numMenuButtons; ++i)
+    {
+        auto button = std::make_unique<TextButton> ("Menu Buttons");
+        button->setLookAndFeel (&menuButtonLaf);
+        button->addListener (editorButtonListener);
+        button->setClickingTogglesState (false);
+        button->setButtonText (menuTexts[i]);
+        button->setComponentID (menuIds[i]);
+
+        if (i == freeVersionButton)
+            button->setInterceptsMouseClicks (false, false);
+
+        addAndMakeVisible (*button);
+        menuButtons[(size_t) i] = std::move (button);
+    }
+
+    presetNameLabel.setLookAndFeel (&presetNameLabelLaf);
+    presetNameLabel.setJustificationType (Justification::centred);
+    presetNameLabel.setColour (Label::textColourId, Colour (0xffdddddd));
+    presetNameLabel.getTextValue().referTo (presetName);
+    presetNameLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (presetNameLabel);
+
+    muteButton = std::make_unique<TextButton> ("Mute");
+    muteButton->setLookAndFeel (&midiMuteButtonLaf);
+    muteButton->setClickingTogglesState (true);
+    addAndMakeVisible (*muteButton);
+    muteAttachment = std::make_unique<AudioProcessorValueTreeState::ButtonAttachment> (valueTreeState, "midioutmute", *muteButton);
+
+    auto makeUndoRedo = [&] (const char* id, const char* text)
+    {
+        auto button = std::make_unique<TextButton> ("Undo/Redo Buttons");
+        button->setLookAndFeel (&undoRedoButtonLaf);
+        button->addListener (editorButtonListener);
+        button->setColour (TextButton::buttonColourId, Colour (0xffffffff));
+        button->setComponentID (id);
+        button->setButtonText (text);
+        button->setTooltip (text);
+        addAndMakeVisible (*button);
+        return button;
+    };
+
+    undoButton = makeUndoRedo ("undo", "Undo");
+    redoButton = makeUndoRedo ("redo", "Redo");
+
+    midiActivity.referTo (midiActivitySource);
+    blockWindow = 0;
+
+    setOpaque (true);
+    startTimer (midiPollMs);
+}
+
+DaRAR_GuiMain::~DaRAR_GuiMain()
+{
+    cancelPendingUpdate();
+    stopTimer();
+
+    tabIndexValue.referTo (Value());
+    rootValue.referTo (Value());
+    scaleValue.referTo (Value());
+    transpositionValue.referTo (Value());
+    midiActivity.referTo (Value());
+    presetNameLabel.getTextValue().referTo (Value());
+
+    muteAttachment.reset();
+    muteButton.reset();
+    undoButton.reset();
+    redoButton.reset();
+
+    for (auto& button : menuButtons)
+        button.reset();
+
+    presetNameLabel.setLookAndFeel (nullptr);
+
+    for (auto& label : logoLabels)
+        label.setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void DaRAR_GuiMain::refreshBlockPanels()
+{
+    // Each block panel, once present, clears a pending step-light reset,
+    // repaints its light column and posts its own refresh here.
+    repaint();
+}
+
+void DaRAR_GuiMain::setAvailable (TextButton* button, bool available)
+{
+    if (button == nullptr)
+        return;
+
+    button->setColour (TextButton::textColourOffId, Colour (available ? enabledTextArgb : disabledTextArgb));
+    button->setEnabled (available);
+}
+
+void DaRAR_GuiMain::setUndoAvailable (bool available)   { setAvailable (undoButton.get(), available); }
+void DaRAR_GuiMain::setRedoAvailable (bool available)   { setAvailable (redoButton.get(), available); }
+
+//==============================================================================
+void DaRAR_GuiMain::paint (Graphics& g)
+{
+    g.fillAll (backgroundColour);
+
+    auto strip = getLocalBounds();
+    strip.removeFromTop (r (0.95 * getHeight()));
+    g.setColour (Colour (0xff414141));
+    g.fillRect (strip);
+    g.setColour (Colour (0xff5f5f5f));
+    g.fillRect (strip.withHeight (1));
+}
+
+void DaRAR_GuiMain::resized()
+{
+    layout = Layout::compute (getWidth(), getHeight());
+
+    midiInputIndicator.setBounds (layout.midiIndicator);
+
+    menuButtons[freeVersionButton]->setBounds (layout.freeVersion);
+    menuButtons[menuButton]->setBounds (layout.menu);
+    menuButtons[presetButton]->setBounds (layout.preset);
+    presetNameLabel.setBounds (layout.preset);
+    menuButtons[presetLeftButton]->setBounds (layout.presetLeft);
+    menuButtons[presetRightButton]->setBounds (layout.presetRight);
+
+    undoButton->setBounds (layout.undo);
+    redoButton->setBounds (layout.redo);
+    muteButton->setBounds (layout.mute);
+
+    for (size_t i = 0; i < logoLabels.size(); ++i)
+        logoLabels[i].setBounds (layout.logoLabels[i]);
+}
+
+//==============================================================================
+void DaRAR_GuiMain::timerCallback()
+{
+    if ((int) midiActivity.getValue() == 1)
+    {
+        cancelPendingUpdate();
+        triggerAsyncUpdate();
+    }
+}
+
+void DaRAR_GuiMain::handleAsyncUpdate()
+{
+    midiInputIndicator.light();
+    midiActivity = 0;
+}
+
+void DaRAR_GuiMain::sliderValueChanged (Slider* slider)
+{
+    if (slider == nullptr || slider->getComponentID() != "blockwndw")
+        return;
+
+    const auto value = (int) slider->getValue();
+
+    if (value != blockWindow)
+    {
+        blockWindow = value;
+        resized();
+    }
+}

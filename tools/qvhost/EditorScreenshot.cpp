@@ -1,0 +1,160 @@
+#include "EditorScreenshot.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <dlfcn.h>
+#include <iostream>
+#include <string>
+
+namespace juce
+{
+// JUCE's own message pump (what runDispatchLoopUntil uses where modal loops are allowed).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+/** A bare X server (xvfb-run) has no window manager to create the atoms JUCE
+    looks up when it makes a window. In screenshot mode they are created
+    before JUCE connects, over a connection kept open so the server does not reset. */
+struct WindowManagerAtoms
+{
+    static bool commandLineAsksForScreenshot()
+    {
+        // The arguments are separated by NUL characters.
+        juce::MemoryBlock cmdline;
+        juce::File ("/proc/self/cmdline").loadFileAsData (cmdline);
+        const std::string text (static_cast<const char*> (cmdline.getData()), cmdline.getSize());
+        return text.find ("--screenshot") != std::string::npos;
+    }
+
+    WindowManagerAtoms()
+    {
+        if (std::getenv ("DISPLAY") == nullptr || ! commandLineAsksForScreenshot())
+            return;
+
+        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (x11 == nullptr)
+            return;
+
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+        auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+        if (openDisplay == nullptr || internAtom == nullptr)
+            return;
+
+        if (auto* display = openDisplay (nullptr))
+            for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                      "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                      "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                      "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_SKIP_TASKBAR",
+                                      "_NET_WM_STATE_ABOVE", "_NET_WM_NAME", "_NET_WM_ICON",
+                                      "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA" })
+                internAtom (display, name, 0);
+    }
+};
+
+const WindowManagerAtoms windowManagerAtoms;
+
+void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+int fail (const juce::String& message, int status)
+{
+    std::cerr << "qvhost: " << message << std::endl;
+    return status;
+}
+} // namespace
+
+namespace EditorScreenshot
+{
+bool isRequested (const juce::StringArray& args)
+{
+    return args.contains ("--screenshot");
+}
+
+juce::String helpText()
+{
+    return "  --screenshot FILE.png    open the plug-in's editor in a window,\n"
+           "                           let it paint and save it as PNG; with\n"
+           "  --size WxH               the editor's size (default 954x702) and\n"
+           "  --settle MS              how long it may paint first (default 500)\n";
+}
+
+int run (const juce::StringArray& args)
+{
+    juce::File output;
+    int width = 954, height = 702, settleMs = 500;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+
+        if (arg == "--screenshot" && hasValue)
+            output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        else if (arg == "--size" && hasValue)
+        {
+            const auto size = args[++i];
+            width = size.upToFirstOccurrenceOf ("x", false, true).getIntValue();
+            height = size.fromFirstOccurrenceOf ("x", false, true).getIntValue();
+        }
+        else if (arg == "--settle" && hasValue)
+            settleMs = args[++i].getIntValue();
+        else
+            return fail ("screenshot mode: unexpected argument " + arg, 1);
+    }
+
+    if (output == juce::File() || width <= 0 || height <= 0 || settleMs < 0)
+        return fail ("screenshot mode needs --screenshot FILE.png and a size WxH", 1);
+
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return fail ("screenshot mode needs a display (run it under xvfb-run)", 2);
+
+    // The editor is opened in this process from the plug-in code qvhost links:
+    // a plug-in loaded from its bundle would draw into its own embedded X
+    // window, out of reach of a component snapshot.
+    std::unique_ptr<juce::AudioProcessor> instance (createPluginFilter());
+
+    if (instance == nullptr)
+        return fail ("cannot create the plug-in", 2);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+
+    if (editor == nullptr)
+        return fail ("the plug-in has no editor", 2);
+
+    editor->setSize (width, height);
+    editor->setOpaque (true);
+    editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
+    editor->setVisible (true);
+    runMessageLoop (settleMs);
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    editor->removeFromDesktop();
+    editor.reset();
+    instance.reset();
+
+    if (image.getWidth() != width || image.getHeight() != height)
+        return fail ("the editor is " + juce::String (image.getWidth()) + " x " + juce::String (image.getHeight())
+                     + ", not the size asked for", 2);
+
+    output.getParentDirectory().createDirectory();
+    output.deleteFile();
+    juce::FileOutputStream stream (output);
+    juce::PNGImageFormat png;
+
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+        return fail ("cannot write " + output.getFullPathName(), 2);
+
+    std::cout << "saved " << width << " x " << height << " editor to " << output.getFullPathName() << std::endl;
+    return 0;
+}
+} // namespace EditorScreenshot
