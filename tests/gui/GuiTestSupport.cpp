@@ -1,46 +1,17 @@
 #include "GuiTestSupport.h"
 
+#include "tools/common/BareXServerAtoms.h"
+
 #include <map>
 
-#include <dlfcn.h>
 
 using namespace juce;
 
 namespace
 {
-/** A bare X server (as xvfb-run starts) has no window manager, which would
-    normally create the window-manager atoms that JUCE looks up when it
-    creates a window; without them creating any window fails. This creates
-    them before JUCE connects, and keeps the connection open so that the
-    server does not reset.
-*/
 struct WindowManagerAtoms
 {
-    WindowManagerAtoms()
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            return;
-
-        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (x11 == nullptr)
-            return;
-
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-        auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-        if (openDisplay == nullptr || internAtom == nullptr)
-            return;
-
-        if (auto* display = openDisplay (nullptr))
-            for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                      "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                      "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
-                                      "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_SKIP_TASKBAR",
-                                      "_NET_WM_STATE_ABOVE", "_NET_WM_NAME", "_NET_WM_ICON",
-                                      "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA" })
-                internAtom (display, name, 0);
-    }
+    WindowManagerAtoms() { createWindowManagerAtomsOnBareXServer(); }
 };
 
 const WindowManagerAtoms windowManagerAtoms;

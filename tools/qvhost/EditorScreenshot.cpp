@@ -1,8 +1,9 @@
 #include "EditorScreenshot.h"
 
+#include "../common/BareXServerAtoms.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <dlfcn.h>
 #include <iostream>
 #include <string>
 
@@ -14,9 +15,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-/** A bare X server (xvfb-run) has no window manager to create the atoms JUCE
-    looks up when it makes a window. In screenshot mode they are created
-    before JUCE connects, over a connection kept open so the server does not reset. */
+/** In screenshot mode the window-manager atoms of a bare X server are
+    created before JUCE connects. */
 struct WindowManagerAtoms
 {
     static bool commandLineAsksForScreenshot()
@@ -30,28 +30,8 @@ struct WindowManagerAtoms
 
     WindowManagerAtoms()
     {
-        if (std::getenv ("DISPLAY") == nullptr || ! commandLineAsksForScreenshot())
-            return;
-
-        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (x11 == nullptr)
-            return;
-
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-        auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-        if (openDisplay == nullptr || internAtom == nullptr)
-            return;
-
-        if (auto* display = openDisplay (nullptr))
-            for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                      "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                      "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
-                                      "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_SKIP_TASKBAR",
-                                      "_NET_WM_STATE_ABOVE", "_NET_WM_NAME", "_NET_WM_ICON",
-                                      "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA" })
-                internAtom (display, name, 0);
+        if (commandLineAsksForScreenshot())
+            createWindowManagerAtomsOnBareXServer();
     }
 };
 
