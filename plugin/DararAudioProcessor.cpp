@@ -87,6 +87,7 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();   // the plug-in never makes sound
+    bypassActive = false;
 
     const int numSamples = buffer.getNumSamples();
     const auto* head = getPlayHead();
@@ -189,6 +190,29 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     // Incoming MIDI is never passed through. Copying (rather than swapping)
     // keeps the pre-sized buffer ours, so no block ever has to grow it.
+    midi.clear();
+    midi.addEvents (outputMidi, 0, -1, 0);
+}
+
+void DararAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.clear();
+    outputMidi.clear();
+
+    // Entering bypass ends the sounding note (and rests the controllers the
+    // aux lane moved) at once; while bypassed nothing is sent and incoming
+    // MIDI is not passed through. Leaving it starts over as a transport start
+    // does: the sequencer waits for the next beat.
+    if (! bypassActive)
+    {
+        bypassActive = true;
+        engine->processSample (outputMidi, 0, false, false);
+        transportStopped = true;
+        beatSynced = false;
+        allNotesOffSent = false;
+        stopCountdown = stopCountdownBlocks;
+    }
+
     midi.clear();
     midi.addEvents (outputMidi, 0, -1, 0);
 }

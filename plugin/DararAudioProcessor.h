@@ -32,6 +32,7 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override {}
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     bool supportsDoublePrecisionProcessing() const override   { return false; }
     double getTailLengthSeconds() const override              { return 0.0; }
     bool acceptsMidi() const override                         { return true; }
@@ -97,6 +98,7 @@ private:
     std::atomic<bool> midiActivityPending { false };
     bool beatSynced = false;
     bool allNotesOffSent = false;
+    bool bypassActive = false;              // audio thread
     int stopCountdown = stopCountdownBlocks;
 
     TransportTracker transport;

@@ -84,7 +84,10 @@ public:
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, numSamples);
         hostMidi.clear();
         hostMidi.addEvents (input, 0, -1, 0);
-        processor->processBlock (view, hostMidi);
+        if (bypassed)
+            processor->processBlockBypassed (view, hostMidi);
+        else
+            processor->processBlock (view, hostMidi);
 
         log.append (hostMidi, now);
         lastOutput = hostMidi;
@@ -153,6 +156,7 @@ public:
     juce::int64 hostTime = 0;
     bool playing = true;
     bool withPlayHead = true;
+    bool bypassed = false;
     HostReporting reporting;
 
     // Output.
