@@ -1,7 +1,7 @@
 // What the plug-in plays, heard through each format: the default pattern,
 // parameter effects, block-size independence and a start in mid-beat.
 
-#include "QvHostRunner.h"
+#include "HostArgs.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@ namespace
     // 0.0007 beat (16.8 samples, plus float rounding) after the host's beat.
     constexpr int minChainDelay = 16, maxChainDelay = 19;
 
-    const PluginFormat allFormats[] = { PluginFormat::vst2, PluginFormat::vst3, PluginFormat::lv2 };
 
     juce::StringArray playArgs (int beats, juce::StringArray extra = {})
     {
@@ -58,16 +57,6 @@ namespace
             s.addArray ({ "--set-real", "block" + juce::String (block) + "_pitch_step" + juce::String (step) + "=" + juce::String (pitch) });
 
         return s;
-    }
-
-    juce::StringArray join (std::initializer_list<juce::StringArray> parts)
-    {
-        juce::StringArray all;
-
-        for (const auto& p : parts)
-            all.addArray (p);
-
-        return all;
     }
 
     const juce::StringArray rising { "--set-real", "block1_pitch_step1=0", "--set-real", "block1_pitch_step2=1",
@@ -139,7 +128,7 @@ TEST_P (PatternTest, PlaysTheExpectedNotesOnTheBeatGrid)
 }
 
 INSTANTIATE_TEST_SUITE_P (Patterns, PatternTest,
-                          ::testing::Combine (::testing::ValuesIn (allFormats), ::testing::ValuesIn (patternCases)),
+                          ::testing::Combine (::testing::ValuesIn (everyFormat), ::testing::ValuesIn (patternCases)),
                           patternName);
 
 //==============================================================================
@@ -147,7 +136,7 @@ TEST (DefaultPatternTest, HalfStepNotesOnChannelOneIdenticalInEveryFormat)
 {
     std::map<PluginFormat, HostResult> results;
 
-    for (auto f : allFormats)
+    for (auto f : everyFormat)
     {
         SCOPED_TRACE (formatName (f));
         const auto r = runHost (f, playArgs (8));
@@ -295,7 +284,7 @@ TEST_P (MidBeatStartTest, WaitsForTheNextBeat)
 }
 
 INSTANTIATE_TEST_SUITE_P (Starts, MidBeatStartTest,
-                          ::testing::Combine (::testing::ValuesIn (allFormats), ::testing::ValuesIn (midBeatCases)),
+                          ::testing::Combine (::testing::ValuesIn (everyFormat), ::testing::ValuesIn (midBeatCases)),
                           [] (const auto& testInfo)
                           {
                               return std::string (formatName (std::get<0> (testInfo.param))) + "_" + std::get<1> (testInfo.param).name;
