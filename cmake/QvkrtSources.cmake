@@ -34,3 +34,8 @@ set(QVKRT_SOURCES
     plugin/QvParamLaneOps.cpp
 )
 list(TRANSFORM QVKRT_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/../")
+
+# The panels of the editor: one class family per file pair in gui/panels.
+file(GLOB QVKRT_PANEL_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../gui/panels/*.cpp")
+list(SORT QVKRT_PANEL_SOURCES)
+list(APPEND QVKRT_SOURCES ${QVKRT_PANEL_SOURCES})

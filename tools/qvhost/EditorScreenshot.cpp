@@ -1,57 +1,14 @@
 #include "EditorScreenshot.h"
 
-#include "../common/BareXServerAtoms.h"
+#include "EditorWindowSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
 #include <string>
 
-namespace juce
-{
-// JUCE's own message pump (what runDispatchLoopUntil uses where modal loops are allowed).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
-namespace
-{
-/** In screenshot mode the window-manager atoms of a bare X server are
-    created before JUCE connects. */
-struct WindowManagerAtoms
-{
-    static bool commandLineAsksForScreenshot()
-    {
-        // The arguments are separated by NUL characters.
-        juce::MemoryBlock cmdline;
-        juce::File ("/proc/self/cmdline").loadFileAsData (cmdline);
-        const std::string text (static_cast<const char*> (cmdline.getData()), cmdline.getSize());
-        return text.find ("--screenshot") != std::string::npos;
-    }
-
-    WindowManagerAtoms()
-    {
-        if (commandLineAsksForScreenshot())
-            createWindowManagerAtomsOnBareXServer();
-    }
-};
-
-const WindowManagerAtoms windowManagerAtoms;
-
-void runMessageLoop (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-int fail (const juce::String& message, int status)
-{
-    std::cerr << "qvhost: " << message << std::endl;
-    return status;
-}
-} // namespace
+using EditorWindowSupport::fail;
+using EditorWindowSupport::runMessageLoop;
 
 namespace EditorScreenshot
 {
@@ -82,9 +39,8 @@ int run (const juce::StringArray& args)
             output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
         else if (arg == "--size" && hasValue)
         {
-            const auto size = args[++i];
-            width = size.upToFirstOccurrenceOf ("x", false, true).getIntValue();
-            height = size.fromFirstOccurrenceOf ("x", false, true).getIntValue();
+            if (! EditorWindowSupport::parseSize (args[++i], width, height))
+                return fail ("--size needs WxH", 1);
         }
         else if (arg == "--settle" && hasValue)
             settleMs = args[++i].getIntValue();
@@ -98,9 +54,6 @@ int run (const juce::StringArray& args)
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         return fail ("screenshot mode needs a display (run it under xvfb-run)", 2);
 
-    // The editor is opened in this process from the plug-in code qvhost links:
-    // a plug-in loaded from its bundle would draw into its own embedded X
-    // window, out of reach of a component snapshot.
     std::unique_ptr<juce::AudioProcessor> instance (createPluginFilter());
 
     if (instance == nullptr)

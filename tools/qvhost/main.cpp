@@ -1,6 +1,7 @@
 // qvhost: a headless plug-in host for trying the sequencer's built plug-ins
 // (VST 2, VST3, LV2) from the command line and from the integration tests.
 
+#include "EditorInteraction.h"
 #include "EditorScreenshot.h"
 #include "HostOptions.h"
 #include "HostSession.h"
@@ -20,6 +21,12 @@ int main (int argc, char* argv[])
         return EditorScreenshot::run (args);
     }
 
+    if (EditorInteraction::isRequested (args))
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        return EditorInteraction::run (args);
+    }
+
     HostOptions options;
     juce::String error;
 
@@ -31,7 +38,8 @@ int main (int argc, char* argv[])
 
     if (options.showHelp)
     {
-        std::cout << HostOptions::helpText() << "\nScreenshot mode:\n" << EditorScreenshot::helpText();
+        std::cout << HostOptions::helpText() << "\nScreenshot mode:\n" << EditorScreenshot::helpText()
+                  << "\nInteraction mode:\n" << EditorInteraction::helpText();
         return 0;
     }
 
