@@ -3,9 +3,9 @@
 #include "ParamIndex.h"
 
 //==============================================================================
-int ChainRandomWalk::nextPosition (int last, juce::Random& coin) const noexcept
+int ChainRandomWalk::nextPosition (int last, bool up) const noexcept
 {
-    int k = last + (coin.nextInt (2) == 1 ? 1 : -1);
+    int k = last + (up ? 1 : -1);
     const int n = length;
 
     if (k < 0)
@@ -25,7 +25,6 @@ BlockChainer::BlockChainer (float rate) noexcept
             chains[s][p] = p % 8;
 
     random.setSeedRandomly();
-    parameterRandom.setSeedRandomly();
     recomputeIncrement();
     reset();
 }
@@ -67,9 +66,9 @@ int BlockChainer::positionForCounter (int c, bool onParameterThread) noexcept
         case 1:  pos = cycle - (c % cycle) - 1; break;
         case 2:  pos = pingPongPosition (c % cycle, cycle); break;
         case 3:  pos = pingPongEndRepeatPosition (c % cycle, cycle); break;
-        case 4:  pos = (onParameterThread ? parameterRandom : random).nextInt (cycle); break;
+        case 4:  pos = onParameterThread ? parameterRandom.nextInt (cycle) : random.nextInt (cycle); break;
         case 5:
-            pos = onParameterThread ? randomWalk.nextPosition (lastWalkPosition, parameterRandom)
+            pos = onParameterThread ? randomWalk.nextPosition (lastWalkPosition, parameterRandom.nextInt (2) == 1)
                                     : randomWalk.nextPosition (lastWalkPosition);
             lastWalkPosition = pos;
             break;
@@ -111,11 +110,22 @@ void BlockChainer::reset() noexcept
     waitingForAlignment = true;
 }
 
-void BlockChainer::alignToHostBeat (float beatPosition) noexcept
+void BlockChainer::alignToHostBeat (double beatPosition) noexcept
 {
-    const float fraction = beatPosition - std::floor (beatPosition);
+    const double fraction = beatPosition - std::floor (beatPosition);
 
-    if (fraction >= 0.0f && fraction < 0.5f && waitingForAlignment)
+    if (fraction >= 0.0 && fraction < 0.5 && waitingForAlignment)
+    {
+        beatPhase = fraction;
+        waitingForAlignment = false;
+    }
+}
+
+void BlockChainer::alignToHostBeatAnywhere (double beatPosition) noexcept
+{
+    const double fraction = beatPosition - std::floor (beatPosition);
+
+    if (fraction >= 0.0 && fraction < 1.0 && waitingForAlignment)
     {
         beatPhase = fraction;
         waitingForAlignment = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RelaxedAtomic.h"
+#include "SharedRandom.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,7 +14,9 @@ public:
     ChainRandomWalk() noexcept            { random.setSeedRandomly(); }
 
     int nextPosition (int last) noexcept  { return nextPosition (last, random); }
-    int nextPosition (int last, juce::Random& coin) const noexcept;
+    int nextPosition (int last, juce::Random& coin) const noexcept  { return nextPosition (last, coin.nextInt (2) == 1); }
+    /** One position up (true) or down from the last one, reflected at the ends. */
+    int nextPosition (int last, bool up) const noexcept;
     void setLength (int n) noexcept       { length = n; }
     int getLength() const noexcept        { return length; }
 
@@ -43,8 +46,13 @@ public:
     void setTempo (float bpm) noexcept;
     void setSampleRate (float rate) noexcept;
 
-    /** Re-phases the beat clock on the host's beat once per chain step. */
-    void alignToHostBeat (float beatPosition) noexcept;
+    /** Re-phases the beat clock on the host's beat once per chain step. The
+        position is taken in double precision: far into a session a float
+        keeps too little of the fraction within the beat. */
+    void alignToHostBeat (double beatPosition) noexcept;
+    /** The same in any part of the beat: the next chain step comes just
+        after the host's next beat. */
+    void alignToHostBeatAnywhere (double beatPosition) noexcept;
 
     /** A change of one of the chainer's parameters, by table index. */
     void parameterChanged (int paramIndex, float value) noexcept;
@@ -60,6 +68,7 @@ public:
     int getDirection() const noexcept         { return direction; }
     int getCurrentSnapshot() const noexcept   { return currentSnapshot; }
     bool isWaitingForAlignment() const noexcept { return waitingForAlignment; }
+    int getStepCounter() const noexcept       { return stepCounter; }
     float getBeatPhase() const noexcept       { return (float) beatPhase; }
     int getChainEntry (int snapshot, int pos) const noexcept;
 
@@ -89,7 +98,7 @@ private:
     RelaxedAtomic<int> currentSnapshot { 0 };
     RelaxedAtomic<int> chains[numSnapshots][numPositions];
     juce::Random random;                 // audio thread
-    juce::Random parameterRandom;        // draws made by a parameter change, on its own thread
+    SharedRandom parameterRandom;        // draws made by parameter changes, on any thread
     ChainRandomWalk randomWalk;
     RelaxedAtomic<int> lastWalkPosition { 0 };
 };

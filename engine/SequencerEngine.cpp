@@ -32,9 +32,16 @@ void SequencerEngine::setTempo (float bpm) noexcept
         block->setTempo (bpm);
 }
 
-void SequencerEngine::alignToHostBeat (float beatPosition) noexcept
+void SequencerEngine::alignToHostBeat (double beatPosition) noexcept
 {
     chainer->alignToHostBeat (beatPosition);
+}
+
+void SequencerEngine::setHostBeat (double beatAtBlockStart, double beatsPerSample) noexcept
+{
+    hostBeatAtBlockStart = beatAtBlockStart;
+    hostBeatsPerSample = beatsPerSample;
+    hostBeatKnown = true;
 }
 
 void SequencerEngine::setBaseNote (int note) noexcept
@@ -45,6 +52,8 @@ void SequencerEngine::setBaseNote (int note) noexcept
 
 void SequencerEngine::resetPlayback() noexcept
 {
+    runningSinceReset = false;
+    startedOffBeat = false;
     chainer->reset();
     currentStep = 0;
 
@@ -111,6 +120,34 @@ void SequencerEngine::processIdle (juce::MidiBuffer& out, int pos) noexcept
 
 void SequencerEngine::processRunning (juce::MidiBuffer& out, int pos) noexcept
 {
+    if (hostBeatKnown && chainer->isWaitingForAlignment())
+    {
+        // A negative position (pre-roll) never re-phases the chainer.
+        const double hostBeat = hostBeatAtBlockStart + (double) pos * hostBeatsPerSample;
+
+        if (hostBeat >= 0.0)
+        {
+            if (! startedOffBeat)
+            {
+                chainer->alignToHostBeat (hostBeat);
+
+                // A start in the second half of a beat (a trigger key while
+                // the host plays): the first block plays a whole beat from
+                // the start, and the chain step after it is re-phased
+                // wherever it falls, so that the next one follows the host's
+                // next beat.
+                startedOffBeat = ! runningSinceReset && chainer->isWaitingForAlignment();
+            }
+            else if (chainer->getStepCounter() > 0)
+            {
+                chainer->alignToHostBeatAnywhere (hostBeat);
+                startedOffBeat = false;
+            }
+        }
+    }
+
+    runningSinceReset = true;
+
     if (chainer->tick())
         getBlock (chainer->getCurrentBlock()).restart();
 

@@ -22,7 +22,17 @@ public:
 
     void setSampleRate (float rate) noexcept;
     void setTempo (float bpm) noexcept;
-    void alignToHostBeat (float beatPosition) noexcept;
+    void alignToHostBeat (double beatPosition) noexcept;
+
+    /** The host's beat position at the first sample of the coming block and
+        its advance per sample. While the chainer waits to be re-phased after
+        a chain step, the first running sample whose host position allows it
+        re-phases it, from the host's position at that very sample: the
+        result is the same wherever the host's blocks begin and however long
+        they are. */
+    void setHostBeat (double beatAtBlockStart, double beatsPerSample) noexcept;
+    /** No host position for the coming block: the chainer runs on alone. */
+    void clearHostBeat() noexcept                 { hostBeatKnown = false; }
 
     /** One sample position of an audio block. */
     void processSample (juce::MidiBuffer& out, int samplePosition, bool isPlaying, bool beatSynced) noexcept;
@@ -101,6 +111,12 @@ private:
     RelaxedAtomic<bool> modWheelResetPending { false }, pitchBendResetPending { false };
     std::unique_ptr<ScaleMap> scaleMap;
     juce::uint16 modWheelMovedChannels = 0, pitchBendMovedChannels = 0;   // bit c-1 for channel c
+
+    // The host's position for the block being processed; audio thread only.
+    bool hostBeatKnown = false;
+    double hostBeatAtBlockStart = 0.0, hostBeatsPerSample = 0.0;
+    bool runningSinceReset = false;     // a running sample came since the last resetPlayback
+    bool startedOffBeat = false;        // it came in the second half of a beat; no chain step yet
 
     JUCE_DECLARE_NON_COPYABLE (SequencerEngine)
 };

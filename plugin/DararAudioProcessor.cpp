@@ -24,6 +24,7 @@ DararAudioProcessor::DararAudioProcessor()
     currentSampleRate = rate > 0.0 ? (float) rate : 44100.0f;
     currentTempo = 120.0f;
     transport.setSampleRate (currentSampleRate);
+    hostSampleRate = currentSampleRate;
 
     engine = std::make_unique<SequencerEngine> (currentSampleRate);
 
@@ -76,6 +77,7 @@ void DararAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     }
 
     transport.setSampleRate (sampleRate);
+    hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
 
     // Room for a note-on, a note-off and two controller messages at every
     // step plus the stop sweep, so the audio thread never grows the buffer.
@@ -109,20 +111,22 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         {
             const auto p = host.beatPosition;
 
-            if (p >= 0.0)
-            {
-                // Only the position within the beat matters. It is taken in
-                // double precision: a float beat position has lost too much of
-                // its fraction after a few thousand beats to place the chain
-                // step after the host's beat.
-                const auto fraction = (float) (p - std::floor (p));
+            // Only the position within the beat matters. It is taken in
+            // double precision: a float beat position has lost too much of
+            // its fraction after a few thousand beats to place the chain
+            // step after the host's beat.
+            if (p >= 0.0 && (float) (p - std::floor (p)) < 0.1f)
+                beatSynced = true;
 
-                if (fraction < 0.1f)
-                    beatSynced = true;
-
-                if (beatSynced)
-                    engine->alignToHostBeat (fraction);
-            }
+            // The engine re-phases its chainer from the host's position at
+            // the sample after each chain step, not at block starts, so that
+            // the output is the same for every block size.
+            const double bpm = host.hasTempo && host.bpm > 0.0 ? host.bpm : (double) currentTempo;
+            engine->setHostBeat (p, bpm / (60.0 * hostSampleRate));
+        }
+        else
+        {
+            engine->clearHostBeat();
         }
 
         if (transportStopped)

@@ -93,6 +93,7 @@ private:
     RelaxedAtomic<bool> midiChannelLock { false };
     float currentSampleRate = 44100.0f;
     float currentTempo = 120.0f;
+    double hostSampleRate = 44100.0;        // the rate the host's positions advance at
     bool transportStopped = false;
     juce::Value midiActivity { juce::var (0) };
     std::atomic<bool> midiActivityPending { false };

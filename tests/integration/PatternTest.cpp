@@ -209,12 +209,12 @@ TEST_P (BlockSizeTest, OutputDoesNotDependOnTheBlockSize)
     ASSERT_EQ (r.exitCode, 0) << r.output;
     ASSERT_EQ (r.events.size(), reference.events.size());
 
-    // Alignment to the host happens at block starts, so a chain step may
-    // land one sample apart; the messages and their order may not differ.
+    // The chainer re-phases from the host's position at the sample after
+    // each chain step, wherever blocks begin: same messages, same samples.
     for (size_t i = 0; i < r.events.size(); ++i)
     {
         EXPECT_EQ (r.events[i].message, reference.events[i].message) << "event " << i;
-        EXPECT_NEAR ((double) r.events[i].sample, (double) reference.events[i].sample, 1.0) << "event " << i;
+        EXPECT_EQ (r.events[i].sample, reference.events[i].sample) << "event " << i;
     }
 }
 

@@ -30,6 +30,58 @@ namespace
         return true;
     }
 
+    /** A position in the run: a host beat ("2.5" or "b2.5") or a run sample ("s1200"). */
+    bool parsePosition (juce::String text, bool& atSample, double& position)
+    {
+        text = text.trim();
+        atSample = false;
+
+        if (text.startsWithIgnoreCase ("s"))
+        {
+            atSample = true;
+            text = text.substring (1);
+        }
+        else if (text.startsWithIgnoreCase ("b"))
+        {
+            text = text.substring (1);
+        }
+
+        return parseNumber (text, position) && position >= (atSample ? 0.0 : -1.0e9);
+    }
+
+    /** "A,B": two beat positions. */
+    bool parseBeatPair (const juce::String& text, double& a, double& b)
+    {
+        auto fields = juce::StringArray::fromTokens (text, ",", {});
+        return fields.size() == 2 && parseNumber (fields[0], a) && parseNumber (fields[1], b);
+    }
+
+    /** "KEY=VALUE" with a normalised value; the key "bypass" is the format's bypass switch. */
+    bool parseSetting (const juce::String& option, const juce::String& text, bool real,
+                       HostOptions::ParameterSetting& s, juce::String& error)
+    {
+        const auto eq = text.lastIndexOfChar ('=');
+
+        if (eq <= 0)
+        {
+            error = option + " needs KEY=VALUE, got " + text;
+            return false;
+        }
+
+        s.key = text.substring (0, eq).trim();
+        s.value = text.substring (eq + 1).trim();
+        s.real = real;
+        double check = 0.0;
+
+        if (! parseNumber (s.value, check) || (! s.real && (check < 0.0 || check > 1.0)))
+        {
+            error = "bad value in " + option + " " + text + (s.real ? "" : " (normalised values are 0..1)");
+            return false;
+        }
+
+        return true;
+    }
+
     /** "POS,CH,A,B": POS a host beat ("2.5" or "b2.5") or a run sample ("s1200"). */
     bool parseEvent (const juce::String& kind, const juce::String& text, HostOptions::IncomingEvent& e, juce::String& error)
     {
@@ -43,21 +95,9 @@ namespace
             return false;
         }
 
-        auto pos = fields[0];
-
-        if (pos.startsWithIgnoreCase ("s"))
-        {
-            e.atSample = true;
-            pos = pos.substring (1);
-        }
-        else if (pos.startsWithIgnoreCase ("b"))
-        {
-            pos = pos.substring (1);
-        }
-
         int ch = 0, a = 0, b = 0;
 
-        if (! parseNumber (pos, e.position) || e.position < (e.atSample ? 0.0 : -1.0e9)
+        if (! parsePosition (fields[0], e.atSample, e.position)
             || ! parseInt (fields[1], ch, 1, 16)
             || ! parseInt (fields[2], a, 0, 127)
             || (fields.size() == 4 && ! parseInt (fields[3], b, 0, 127)))
@@ -157,27 +197,52 @@ bool HostOptions::parse (const juce::StringArray& args, juce::String& error)
         else if (arg == "--set" || arg == "--set-real")
         {
             if (! value (text)) return false;
-            const auto eq = text.lastIndexOfChar ('=');
-
-            if (eq <= 0)
-            {
-                error = arg + " needs KEY=VALUE, got " + text;
-                return false;
-            }
-
             ParameterSetting s;
-            s.key = text.substring (0, eq).trim();
-            s.value = text.substring (eq + 1).trim();
-            s.real = arg == "--set-real";
-            double check = 0.0;
 
-            if (! parseNumber (s.value, check) || (! s.real && (check < 0.0 || check > 1.0)))
-            {
-                error = "bad value in " + arg + " " + text + (s.real ? "" : " (normalised values are 0..1)");
+            if (! parseSetting (arg, text, arg == "--set-real", s, error))
                 return false;
-            }
 
             settings.push_back (s);
+        }
+        else if (arg == "--set-at" || arg == "--set-real-at")
+        {
+            if (! value (text)) return false;
+            const auto colon = text.indexOfChar (':');
+            TimedSetting t;
+
+            if (colon <= 0 || ! parsePosition (text.substring (0, colon), t.atSample, t.position))
+            {
+                error = arg + " needs POS:KEY=VALUE, got " + text;
+                return false;
+            }
+
+            if (! parseSetting (arg, text.substring (colon + 1), arg == "--set-real-at", t.setting, error))
+                return false;
+
+            timedSettings.push_back (t);
+        }
+        else if (arg == "--offline")                    offline = true;
+        else if (arg == "--loop" || arg == "--jump")
+        {
+            if (! value (text)) return false;
+            double a = 0.0, b = 0.0;
+
+            if (! parseBeatPair (text, a, b) || (arg == "--loop" && b <= a))
+            {
+                error = arg + (arg == "--loop" ? " needs START,END with END after START, got " : " needs AT,TO, got ") + text;
+                return false;
+            }
+
+            if (arg == "--loop")
+            {
+                transport.looping = true;
+                transport.loopStart = a;
+                transport.loopEnd = b;
+            }
+            else
+            {
+                transport.jumps.push_back ({ a, b });
+            }
         }
         else if (arg == "--note-on" || arg == "--note-off" || arg == "--cc")
         {
@@ -307,6 +372,16 @@ Setup, applied in this order before playing:
                            settings above have set up, as a DAW restores a
                            project or preset into a running plug-in
 
+During the run (POS as for incoming MIDI below):
+  --set-at POS:KEY=VALUE   set a parameter to a normalised value before the
+                           first block that begins at or after POS, as host
+                           automation does; KEY "bypass" is the format's
+                           bypass switch (VST 2: the bypass call; VST3: the
+                           bypass parameter; LV2: the "enabled" port), 1 to
+                           bypass, 0 to process again
+  --set-real-at POS:KEY=VALUE
+                           the same with a value in the parameter's own units
+
 Transport (a 4/4 play head with tempo, beat position, time in samples and
 playing flag; positions are reported exactly for every block):
   --sample-rate HZ         sample rate (default 48000)
@@ -318,6 +393,12 @@ playing flag; positions are reported exactly for every block):
   --stopped-blocks K       blocks processed while stopped (default 60)
   --resume                 after the stopped blocks, play on from where the
                            transport stopped until --beats are played
+  --loop START,END         loop playback: on reaching beat END the host goes
+                           on from beat START, every time (the block that
+                           reaches END ends there)
+  --jump AT,TO             relocate once while playing: on reaching beat AT
+                           the host goes on from beat TO, backwards or
+                           forwards; may be given several times
   --block-size N           block size, and the maximum for random sizes
                            (default 256)
   --block-sizes A,B,...    use these block sizes in turn
@@ -329,6 +410,10 @@ playing flag; positions are reported exactly for every block):
                            plug-in's own message thread (its timers) runs
                            between blocks as it does in a DAW; without it
                            the run takes as little time as it can
+  --offline                tell the plug-in it renders offline, as a DAW's
+                           export does (VST 2: process level offline; VST3:
+                           offline process mode; LV2: free-wheeling); without
+                           it the plug-in is told it runs in real time
 
 Incoming MIDI (POS is a host beat position, "2.5" or "b2.5", or a sample of
 the run counted from its first block, "s1200"):

@@ -23,6 +23,15 @@ struct HostOptions
         juce::MidiMessage message;
     };
 
+    /** A parameter change during the run, before the first block that
+        begins at or after its position. */
+    struct TimedSetting
+    {
+        bool atSample = false;      // position is a run sample, else a host beat
+        double position = 0.0;
+        ParameterSetting setting;   // key "bypass": the format's bypass switch
+    };
+
     juce::String pluginLocation;
     juce::String format;            // "VST2", "VST3", "LV2"; empty: from the location
 
@@ -33,10 +42,12 @@ struct HostOptions
     bool printBlocks = false;
     bool printState = false;
     bool realtime = false;          // each block no sooner than its time in the run
+    bool offline = false;           // the plug-in is told it renders offline
 
     juce::File paramIdsFile, loadStateFile, lateStateFile, saveStateFile, saveChunkFile, midiOutFile;
     std::vector<ParameterSetting> settings;
     std::vector<IncomingEvent> incoming;
+    std::vector<TimedSetting> timedSettings;
 
     TransportSettings transport;
     int blockSize = 256;

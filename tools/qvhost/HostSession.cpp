@@ -1,5 +1,6 @@
 #include "HostSession.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -64,6 +65,7 @@ int HostSession::run()
     }
 
     const HostTransport transport (options.transport, options.makeBlockSizes());
+    plugin->setNonRealtime (options.offline);
     plugin->prepare (options.transport.sampleRate, options.makeBlockSizes().getMaxSize());
 
     if (options.printInfo)
@@ -95,6 +97,30 @@ int HostSession::run()
 
     if (options.printParams)
         printParameters();
+
+    // Changes during the run, by the block before which they are made.
+    timedSettings.assign (transport.getBlocks().size(), {});
+
+    for (const auto& t : options.timedSettings)
+    {
+        ResolvedSetting r;
+
+        if (! resolveSetting (t.setting, r))
+            return loadFailure;
+
+        const auto sample = t.atSample ? (juce::int64) t.position : transport.runSampleOfBeat (t.position);
+        const auto& blocks = transport.getBlocks();
+        const auto it = std::find_if (blocks.begin(), blocks.end(), [&] (const auto& b) { return sample >= 0 && b.runSample >= sample; });
+
+        if (it == blocks.end())
+        {
+            fail ("warning: parameter change at " + juce::String (t.position) + (t.atSample ? " (sample)" : " (beat)")
+                  + " lies outside the run; not made");
+            continue;
+        }
+
+        timedSettings[(size_t) it->index].push_back (r);
+    }
 
     play (transport);
 
@@ -162,33 +188,56 @@ bool HostSession::findParameter (const juce::String& key, int& index, juce::Stri
     return false;
 }
 
+bool HostSession::resolveSetting (const HostOptions::ParameterSetting& s, ResolvedSetting& r)
+{
+    r.bypass = s.key == "bypass";
+    r.value = juce::jlimit (0.0f, 1.0f, s.value.getFloatValue());
+
+    if (r.bypass)
+        return true;
+
+    juce::String error;
+
+    if (! findParameter (s.key, r.index, error))
+    {
+        fail (error);
+        return false;
+    }
+
+    if (s.real)
+    {
+        const auto value = plugin->normalisedValueForText (r.index, s.value);
+
+        if (value < 0.0f)
+        {
+            fail ("the plug-in does not accept " + s.value + " for " + s.key);
+            return false;
+        }
+
+        r.value = juce::jlimit (0.0f, 1.0f, value);
+    }
+
+    return true;
+}
+
+void HostSession::apply (const ResolvedSetting& r)
+{
+    if (r.bypass)
+        plugin->setBypassed (r.value >= 0.5f);
+    else
+        plugin->setParameter (r.index, r.value);
+}
+
 bool HostSession::applyParameterSettings()
 {
     for (const auto& s : options.settings)
     {
-        int index = -1;
-        juce::String error;
+        ResolvedSetting r;
 
-        if (! findParameter (s.key, index, error))
-        {
-            fail (error);
+        if (! resolveSetting (s, r))
             return false;
-        }
 
-        float value = s.value.getFloatValue();
-
-        if (s.real)
-        {
-            value = plugin->normalisedValueForText (index, s.value);
-
-            if (value < 0.0f)
-            {
-                fail ("the plug-in does not accept " + s.value + " for " + s.key);
-                return false;
-            }
-        }
-
-        plugin->setParameter (index, juce::jlimit (0.0f, 1.0f, value));
+        apply (r);
     }
 
     return true;
@@ -266,6 +315,9 @@ void HostSession::play (const HostTransport& transport)
             for (auto now = juce::Time::getMillisecondCounterHiRes(); now < dueMs; now = juce::Time::getMillisecondCounterHiRes())
                 juce::Thread::sleep (juce::jmax (1, (int) (dueMs - now)));
         }
+
+        for (const auto& r : timedSettings[(size_t) b.index])
+            apply (r);
 
         midi.clear();
 

@@ -15,6 +15,16 @@ public:
 
 private:
     bool applyState (const juce::File&);
+    /** A --set or --set-at setting with its parameter found and its value normalised. */
+    struct ResolvedSetting
+    {
+        bool bypass = false;        // the format's bypass switch rather than a parameter
+        int index = -1;
+        float value = 0.0f;
+    };
+
+    bool resolveSetting (const HostOptions::ParameterSetting&, ResolvedSetting&);
+    void apply (const ResolvedSetting&);
     bool applyParameterSettings();
     bool findParameter (const juce::String& key, int& index, juce::String& error);
     void printIdentity();
@@ -32,4 +42,5 @@ private:
     std::unique_ptr<HostedPlugin> plugin;
     juce::StringArray knownIdentifiers;     // from --param-ids
     MidiReport report;
+    std::vector<std::vector<ResolvedSetting>> timedSettings;   // by block
 };

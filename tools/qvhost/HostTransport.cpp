@@ -44,6 +44,7 @@ HostTransport::HostTransport (const TransportSettings& s, BlockSizeSequence size
     hostStartBeat = settings.startBeat;
     hostStartSample = samplesForBeats (settings.startBeat);
     hostPosition = hostStartSample;
+    jumpDone.assign (settings.jumps.size(), false);
 
     const auto total = samplesForBeats (settings.lengthBeats);
 
@@ -66,9 +67,37 @@ juce::int64 HostTransport::samplesForBeats (double beats) const noexcept
     return (juce::int64) std::llround (beats * 60.0 * settings.sampleRate / settings.bpm);
 }
 
+bool HostTransport::nextRelocation (juce::int64& at, juce::int64& to) const noexcept
+{
+    bool found = false;
+
+    auto consider = [&] (double atBeat, double toBeat)
+    {
+        const auto sample = samplesForBeats (atBeat);
+
+        if (sample > hostPosition && (! found || sample < at))
+        {
+            at = sample;
+            to = samplesForBeats (toBeat);
+            found = true;
+        }
+    };
+
+    if (settings.looping && settings.loopEnd > settings.loopStart)
+        consider (settings.loopEnd, settings.loopStart);
+
+    for (size_t i = 0; i < settings.jumps.size(); ++i)
+        if (! jumpDone[i])
+            consider (settings.jumps[i].at, settings.jumps[i].to);
+
+    return found;
+}
+
 void HostTransport::addPlaying (juce::int64 numSamples, BlockSizeSequence& sizes)
 {
-    // The last block is cut short so that a stop falls exactly where asked.
+    // The last block is cut short so that a stop falls exactly where asked,
+    // and a block ends where the host relocates (loop end or jump), as a DAW
+    // splits its blocks there.
     for (juce::int64 done = 0; done < numSamples;)
     {
         Block b;
@@ -78,11 +107,28 @@ void HostTransport::addPlaying (juce::int64 numSamples, BlockSizeSequence& sizes
         b.playing = true;
         b.hostSample = hostPosition;
         b.beat = hostStartBeat + (double) (hostPosition - hostStartSample) * beatsPerSample();
+
+        juce::int64 relocateAt = 0, relocateTo = 0;
+        const bool relocates = nextRelocation (relocateAt, relocateTo)
+                               && relocateAt <= hostPosition + b.numSamples;
+
+        if (relocates)
+            b.numSamples = (int) (relocateAt - hostPosition);
+
         blocks.push_back (b);
 
         done += b.numSamples;
         runPosition += b.numSamples;
         hostPosition += b.numSamples;
+
+        if (relocates)
+        {
+            for (size_t i = 0; i < settings.jumps.size(); ++i)
+                if (! jumpDone[i] && samplesForBeats (settings.jumps[i].at) == relocateAt)
+                    jumpDone[i] = true;
+
+            hostPosition = relocateTo;
+        }
     }
 }
 
@@ -121,7 +167,11 @@ juce::AudioPlayHead::PositionInfo HostTransport::positionOf (const Block& b) con
     p.setBarCount ((juce::int64) bar);
     p.setIsPlaying (b.playing);
     p.setIsRecording (false);
-    p.setIsLooping (false);
+    p.setIsLooping (settings.looping);
+
+    if (settings.looping)
+        p.setLoopPoints (juce::AudioPlayHead::LoopPoints { settings.loopStart, settings.loopEnd });
+
     return p;
 }
 

@@ -15,6 +15,17 @@ struct TransportSettings
     double stopAtBeats = -1.0;      // playing time before the stop; negative: no stop
     int stoppedBlocks = 60;
     bool resume = false;            // play on after the stopped blocks
+
+    /** A position the host moves away from while playing: on reaching the
+        beat `at` it goes on from the beat `to`, backwards or forwards. */
+    struct Relocation
+    {
+        double at = 0.0, to = 0.0;
+    };
+
+    std::vector<Relocation> jumps;  // each happens the first time its beat is reached
+    bool looping = false;           // on reaching loopEnd the host goes back to loopStart, every time
+    double loopStart = 0.0, loopEnd = 0.0;
 };
 
 /** The sizes of successive blocks: one fixed size, a list used in turn, or
@@ -77,6 +88,9 @@ public:
 
 private:
     void addPlaying (juce::int64 numSamples, BlockSizeSequence&);
+    /** The host sample at which the next relocation after hostPosition
+        happens and the sample it goes on from; false if there is none. */
+    bool nextRelocation (juce::int64& at, juce::int64& to) const noexcept;
     void addStopped (int numBlocks, BlockSizeSequence&);
 
     TransportSettings settings;
@@ -84,4 +98,5 @@ private:
     juce::int64 runPosition = 0, hostPosition = 0;
     double hostStartBeat = 0.0;
     juce::int64 hostStartSample = 0;
+    std::vector<bool> jumpDone;
 };

@@ -59,6 +59,16 @@ public:
         so that the plug-in sees nothing it would not see anyway. */
     virtual void settle (const juce::AudioPlayHead::PositionInfo&) {}
 
+    /** The host's bypass switch: VST 2's bypass call, the bypass parameter
+        a VST3 plug-in declares, LV2's "enabled" port (inverted). Takes effect
+        from the next block. */
+    virtual void setBypassed (bool shouldBeBypassed) = 0;
+
+    /** Offline rendering rather than real-time processing, as a DAW's export
+        runs (VST 2: process level offline; VST3: offline process mode; LV2:
+        free-wheeling). Set before prepare(). */
+    virtual void setNonRealtime (bool isNonRealtime) = 0;
+
     virtual int getNumParameters() = 0;
     virtual ParameterSnapshot getParameter (int index) = 0;
     virtual void setParameter (int index, float normalisedValue) = 0;

@@ -212,6 +212,19 @@ void JuceHostedPlugin::settle (const juce::AudioPlayHead::PositionInfo& position
     processBlock (position, 0, none);
 }
 
+void JuceHostedPlugin::setBypassed (bool shouldBeBypassed)
+{
+    // JUCE's hosts show the format's bypass (VST3's bypass parameter, LV2's
+    // "enabled" port) as the instance's bypass parameter, 1 meaning bypassed.
+    if (auto* bypass = impl->instance->getBypassParameter())
+        bypass->setValue (shouldBeBypassed ? 1.0f : 0.0f);
+}
+
+void JuceHostedPlugin::setNonRealtime (bool isNonRealtime)
+{
+    impl->instance->setNonRealtime (isNonRealtime);
+}
+
 int JuceHostedPlugin::getNumParameters()
 {
     return impl->instance->getParameters().size();

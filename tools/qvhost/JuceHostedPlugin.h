@@ -19,6 +19,8 @@ public:
     void processBlock (const juce::AudioPlayHead::PositionInfo& position,
                        int numSamples, juce::MidiBuffer& midi) override;
     void settle (const juce::AudioPlayHead::PositionInfo&) override;
+    void setBypassed (bool shouldBeBypassed) override;
+    void setNonRealtime (bool isNonRealtime) override;
     int getNumParameters() override;
     ParameterSnapshot getParameter (int index) override;
     void setParameter (int index, float normalisedValue) override;

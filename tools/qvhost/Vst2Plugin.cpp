@@ -56,6 +56,7 @@ struct Vst2Plugin::Impl
     double sampleRate = 44100.0;
     int maxBlockSize = 512;
     bool active = false;
+    bool offline = false;
 
     std::vector<float> initialValues;       // VST 2 has no defaults: what a fresh instance holds
 
@@ -119,7 +120,8 @@ struct Vst2Plugin::Impl
             case audioMasterProcessEvents:  if (self != nullptr) self->receiveEvents (static_cast<VstEvents*> (ptr)); return 1;
             case audioMasterGetSampleRate:  return self != nullptr ? (t_fstPtrInt) self->sampleRate : 0;
             case audioMasterGetBlockSize:   return self != nullptr ? self->maxBlockSize : 0;
-            case audioMasterGetCurrentProcessLevel: return kVstProcessLevelOffline;
+            case audioMasterGetCurrentProcessLevel:
+                return self != nullptr && self->offline ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
             case audioMasterWantMidi:       return 1;
             case audioMasterGetVendorVersion: return 1;
             case audioMasterGetVendorString:
@@ -352,6 +354,16 @@ void Vst2Plugin::processBlock (const juce::AudioPlayHead::PositionInfo& position
     impl->collectingOutput = &midi;
     impl->effect->processReplacing (impl->effect, impl->inputPointers.data(), impl->outputPointers.data(), numSamples);
     impl->collectingOutput = nullptr;
+}
+
+void Vst2Plugin::setBypassed (bool shouldBeBypassed)
+{
+    impl->dispatch (effSetBypass, 0, shouldBeBypassed ? 1 : 0);
+}
+
+void Vst2Plugin::setNonRealtime (bool isNonRealtime)
+{
+    impl->offline = isNonRealtime;
 }
 
 int Vst2Plugin::getNumParameters()

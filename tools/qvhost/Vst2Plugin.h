@@ -16,6 +16,8 @@ public:
     void prepare (double sampleRate, int maxBlockSize) override;
     void processBlock (const juce::AudioPlayHead::PositionInfo& position,
                        int numSamples, juce::MidiBuffer& midi) override;
+    void setBypassed (bool shouldBeBypassed) override;
+    void setNonRealtime (bool isNonRealtime) override;
     int getNumParameters() override;
     ParameterSnapshot getParameter (int index) override;
     void setParameter (int index, float normalisedValue) override;
