@@ -1,5 +1,7 @@
 #include "DaRAR_GuiMain.h"
 
+#include "plugin/DararAudioProcessor.h"
+
 using namespace juce;
 
 namespace
@@ -85,7 +87,7 @@ DaRAR_GuiMain::Layout DaRAR_GuiMain::Layout::compute (int W, int H)
 //==============================================================================
 DaRAR_GuiMain::DaRAR_GuiMain (AudioProcessorValueTreeState& valueTreeState,
                               Button::Listener* editorButtonListener,
-                              ComboBox::Listener* /*editorComboBoxListener: handed to the settings column*/,
+                              ComboBox::Listener* editorComboBoxListener,
                               const DararAudioProcessor& display,
                               const Value& tabIndex,
                               const Value& midiActivitySource,
@@ -107,6 +109,26 @@ DaRAR_GuiMain::DaRAR_GuiMain (AudioProcessorValueTreeState& valueTreeState,
 
     // The block panels, the parameter-row buttons and the settings column
     // take the places that resized() computes for them.
+
+    for (int i = 0; i < numBlockPanels; ++i)
+    {
+        blockPanels[(size_t) i] = std::make_unique<SeqBlock> (valueTreeState, editorButtonListener, i,
+                                                              [source = &display] { return source->getCurrentStep(); },
+                                                              [source = &display] { return source->getCurrentBlockIndex(); },
+                                                              rootValue, scaleValue, transpositionValue);
+        addAndMakeVisible (*blockPanels[(size_t) i]);
+    }
+
+    for (int row = 0; row < numParamRows; ++row)
+    {
+        paramRowButtons[(size_t) row] = std::make_unique<ParamRow_RndRstButton> (editorButtonListener, row);
+        addAndMakeVisible (*paramRowButtons[(size_t) row]);
+    }
+
+    settingsPanel = std::make_unique<SettingPanel_Main> (valueTreeState, this, editorButtonListener, editorComboBoxListener,
+                                                         [source = &display] { return source->getChainPosition(); },
+                                                         tabIndex, centreKey, baseNoteToShow);
+    addAndMakeVisible (*settingsPanel);
 
     static const char* const logoTexts[] { "QV-KRT", "by ZO-Revirid", nullptr };
 
@@ -184,6 +206,14 @@ DaRAR_GuiMain::~DaRAR_GuiMain()
     cancelPendingUpdate();
     stopTimer();
 
+    for (auto& panel : blockPanels)
+        panel.reset();
+
+    for (auto& row : paramRowButtons)
+        row.reset();
+
+    settingsPanel.reset();
+
     tabIndexValue.referTo (Value());
     rootValue.referTo (Value());
     scaleValue.referTo (Value());
@@ -208,9 +238,26 @@ DaRAR_GuiMain::~DaRAR_GuiMain()
 //==============================================================================
 void DaRAR_GuiMain::refreshBlockPanels()
 {
-    // Each block panel, once present, clears a pending step-light reset,
-    // repaints its light column and posts its own refresh here.
-    repaint();
+    // After a preset load: the step lights take the lanes' geometry again and
+    // every panel re-applies its step size.
+    for (auto& panel : blockPanels)
+    {
+        if (panel == nullptr)
+            continue;
+
+        auto& led = panel->getStepLed();
+
+        if (led.isResetPending())
+        {
+            led.clearResetPending();
+            led.recomputeColumns();
+            led.repaint();
+        }
+
+        led.repaint();
+        panel->cancelPendingUpdate();
+        panel->triggerAsyncUpdate();
+    }
 }
 
 void DaRAR_GuiMain::setAvailable (TextButton* button, bool available)
@@ -242,7 +289,26 @@ void DaRAR_GuiMain::resized()
 {
     layout = Layout::compute (getWidth(), getHeight());
 
+    for (size_t i = 0; i < blockPanels.size(); ++i)
+        if (blockPanels[i] != nullptr)
+            blockPanels[i]->setBounds (layout.blockPanels[i]);
+
+    if (settingsPanel != nullptr)
+        settingsPanel->setBounds (layout.settingsPanel);
+
+    for (size_t row = 0; row < paramRowButtons.size(); ++row)
+        if (paramRowButtons[row] != nullptr)
+            paramRowButtons[row]->setBounds (layout.paramRowButtons[row]);
+
     midiInputIndicator.setBounds (layout.midiIndicator);
+
+    // The settings column is built before the bottom bar, and its block
+    // window slider reports its first value (and so calls this) at once.
+    const auto isBuilt = [] (const auto& button) { return button != nullptr; };
+
+    if (! std::all_of (menuButtons.begin(), menuButtons.end(), isBuilt)
+        || ! isBuilt (undoButton) || ! isBuilt (redoButton) || ! isBuilt (muteButton))
+        return;
 
     menuButtons[freeVersionButton]->setBounds (layout.freeVersion);
     menuButtons[menuButton]->setBounds (layout.menu);

@@ -2,6 +2,9 @@
 
 #include "DaRAR_GuiCommon.h"
 #include "MidiInputIndicator.h"
+#include "panels/ParamRow_RndRstButton.h"
+#include "panels/SeqBlock.h"
+#include "panels/SettingPanel_Main.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -81,6 +84,9 @@ public:
     juce::TextButton* getMuteButton() const noexcept      { return muteButton.get(); }
     juce::Label& getPresetNameLabel() noexcept            { return presetNameLabel; }
     juce::Label& getLogoLabel (int index) noexcept        { return logoLabels[(size_t) index]; }
+    SeqBlock* getBlockPanel (int index) const noexcept    { return blockPanels[(size_t) index].get(); }
+    SettingPanel_Main* getSettingsPanel() const noexcept  { return settingsPanel.get(); }
+    ParamRow_RndRstButton* getParamRowButton (int row) const { return paramRowButtons[(size_t) row].get(); }
 
     static constexpr juce::uint32 disabledTextArgb = 0xff454545;
     static constexpr juce::uint32 enabledTextArgb = 0xffcccccc;
@@ -91,6 +97,10 @@ private:
     const DararAudioProcessor& displaySource;
     juce::Value tabIndexValue, rootValue, scaleValue, transpositionValue;
     int transpositionCentreKey = 0, baseNote = 0;
+
+    std::array<std::unique_ptr<SeqBlock>, numBlockPanels> blockPanels;
+    std::unique_ptr<SettingPanel_Main> settingsPanel;
+    std::array<std::unique_ptr<ParamRow_RndRstButton>, numParamRows> paramRowButtons;
 
     std::array<juce::Label, 3> logoLabels;
     juce::Label presetNameLabel;

@@ -260,8 +260,8 @@ TEST_F (EditorWindow, PaintsAndKeepsScreenshotsAtTwoSizes)
         runMessageLoop (150);
         const auto image = snapshot (editor());
 
-        // The backdrop, the bottom strip and its top line.
-        EXPECT_EQ (image.getPixelAt (size.x / 2, size.y / 2).getARGB(), 0xff070707u);
+        // The backdrop (in the gap between two block panels), the bottom strip and its top line.
+        EXPECT_EQ (image.getPixelAt (gui().getLayout().blockPanels[0].getRight(), size.y / 2).getARGB(), 0xff070707u);
         const int stripTop = roundToInt (0.95 * size.y);
         EXPECT_EQ (image.getPixelAt (5, stripTop).getARGB(), 0xff5f5f5fu);
         EXPECT_EQ (image.getPixelAt (5, stripTop + 2).getARGB(), 0xff414141u);
