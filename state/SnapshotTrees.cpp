@@ -80,9 +80,16 @@ void SnapshotTrees::markPending (Entry& entry) noexcept
 {
     // The order of the first write since the last synchronisation decides
     // where a property that the tree does not have yet is appended.
+    //
+    // The test is a read-modify-write with release semantics even when the
+    // entry is pending already: synchronise() takes the mark with an
+    // exchange, so either it reads this write's mark (and then sees the value
+    // stored before it) or it came first and this write marks anew. A plain
+    // load would let synchronise() clear the mark and still read the older
+    // value on weakly ordered processors, losing the write-through.
     std::uint32_t expected = 0;
 
-    if (entry.pendingOrder.load() == 0)
+    if (entry.pendingOrder.fetch_or (0, std::memory_order_acq_rel) == 0)
     {
         auto order = nextPendingOrder.fetch_add (1);
 

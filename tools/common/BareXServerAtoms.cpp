@@ -22,7 +22,16 @@ void createWindowManagerAtomsOnBareXServer()
     if (openDisplay == nullptr || internAtom == nullptr)
         return;
 
-    if (auto* display = openDisplay (nullptr))
+    // The connection stays open for the life of the process: it is kept
+    // here, so that leak checkers see it still referenced.
+    static void* keptOpen = nullptr;
+
+    if (keptOpen != nullptr)
+        return;
+
+    keptOpen = openDisplay (nullptr);
+
+    if (auto* display = keptOpen)
         for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
                                   "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
                                   "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
