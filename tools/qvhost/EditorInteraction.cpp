@@ -124,25 +124,14 @@ int run (const juce::StringArray& args)
     if (command.trim().isEmpty() || settleMs < 0)
         return fail ("interaction mode needs --interact \"COMMAND\"", 1);
 
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        return fail ("interaction mode needs a display (run it under xvfb-run)", 2);
+    EditorWindowSupport::EditorWindow window;
+    const auto error = EditorWindowSupport::openEditorWindow (window, width, height, settleMs);
 
-    std::unique_ptr<juce::AudioProcessor> instance (createPluginFilter());
+    if (error.isNotEmpty())
+        return fail ("interaction mode: " + error, 2);
 
-    if (instance == nullptr)
-        return fail ("cannot create the plug-in", 2);
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-
-    if (editor == nullptr)
-        return fail ("the plug-in has no editor", 2);
-
-    editor->setSize (width, height);
-    editor->setTopLeftPosition (0, 0);
-    editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
-    editor->setVisible (true);
-    editor->toFront (true);
-    EditorWindowSupport::runMessageLoop (settleMs);
+    auto& editor = window.editor;
+    auto& instance = window.instance;
 
     const auto area = editor->getScreenBounds();
     std::cout << "interact: editor at " << area.getX() << " " << area.getY()

@@ -8,7 +8,6 @@
 #include <string>
 
 using EditorWindowSupport::fail;
-using EditorWindowSupport::runMessageLoop;
 
 namespace EditorScreenshot
 {
@@ -51,29 +50,18 @@ int run (const juce::StringArray& args)
     if (output == juce::File() || width <= 0 || height <= 0 || settleMs < 0)
         return fail ("screenshot mode needs --screenshot FILE.png and a size WxH", 1);
 
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        return fail ("screenshot mode needs a display (run it under xvfb-run)", 2);
+    EditorWindowSupport::EditorWindow window;
+    const auto error = EditorWindowSupport::openEditorWindow (window, width, height, settleMs);
 
-    std::unique_ptr<juce::AudioProcessor> instance (createPluginFilter());
+    if (error.isNotEmpty())
+        return fail ("screenshot mode: " + error, 2);
 
-    if (instance == nullptr)
-        return fail ("cannot create the plug-in", 2);
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-
-    if (editor == nullptr)
-        return fail ("the plug-in has no editor", 2);
-
-    editor->setSize (width, height);
-    editor->setOpaque (true);
-    editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
-    editor->setVisible (true);
-    runMessageLoop (settleMs);
+    auto& editor = window.editor;
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     editor->removeFromDesktop();
     editor.reset();
-    instance.reset();
+    window.instance.reset();
 
     if (image.getWidth() != width || image.getHeight() != height)
         return fail ("the editor is " + juce::String (image.getWidth()) + " x " + juce::String (image.getHeight())

@@ -2,7 +2,6 @@
 
 #include "../common/BareXServerAtoms.h"
 
-#include <juce_events/juce_events.h>
 
 #include <iostream>
 #include <string>
@@ -76,5 +75,39 @@ bool parseSize (const juce::String& text, int& width, int& height)
     width = text.upToFirstOccurrenceOf ("x", false, true).getIntValue();
     height = text.fromFirstOccurrenceOf ("x", false, true).getIntValue();
     return width > 0 && height > 0;
+}
+EditorWindow::~EditorWindow()
+{
+    if (editor != nullptr)
+        editor->removeFromDesktop();
+
+    editor.reset();
+    instance.reset();
+}
+
+juce::String openEditorWindow (EditorWindow& window, int width, int height, int settleMs)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return "no display to open the editor on (run it under xvfb-run)";
+
+    window.instance.reset (createPluginFilter());
+
+    if (window.instance == nullptr)
+        return "cannot create the plug-in";
+
+    window.editor.reset (window.instance->createEditorIfNeeded());
+
+    if (window.editor == nullptr)
+        return "the plug-in has no editor";
+
+    auto& editor = *window.editor;
+    editor.setSize (width, height);
+    editor.setOpaque (true);
+    editor.setTopLeftPosition (0, 0);
+    editor.addToDesktop (juce::ComponentPeer::windowIsResizable);
+    editor.setVisible (true);
+    editor.toFront (true);
+    runMessageLoop (settleMs);
+    return {};
 }
 } // namespace EditorWindowSupport
