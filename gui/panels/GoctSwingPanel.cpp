@@ -1,18 +1,12 @@
 #include "GoctSwingPanel.h"
 
+#include "CaptionLabel.h"
+
 using namespace juce;
 
 namespace
 {
 int r (double x)   { return roundToInt (x); }
-
-void setupCaption (Label& l, LookAndFeel& laf, const String& text)
-{
-    l.setLookAndFeel (&laf);
-    l.setEditable (false, false, false);
-    l.setWantsKeyboardFocus (false);
-    l.setText (text, dontSendNotification);
-}
 } // namespace
 
 //==============================================================================
@@ -94,8 +88,8 @@ GoctSwingPanel::GoctSwingPanel (AudioProcessorValueTreeState& state)
     : goctButton (state),
       swingBox (state, "krt_swing", Colour (0xffcccccc))
 {
-    setupCaption (goctCaption, settingPanelLabelLaf, "Goct");
-    setupCaption (swingCaption, settingPanelLabelLaf, "Swing");
+    setUpCaptionLabel (goctCaption, settingPanelLabelLaf, "Goct");
+    setUpCaptionLabel (swingCaption, settingPanelLabelLaf, "Swing");
     addAndMakeVisible (goctCaption);
     addAndMakeVisible (swingCaption);
     addAndMakeVisible (goctButton);

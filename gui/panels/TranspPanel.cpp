@@ -1,19 +1,12 @@
 #include "TranspPanel.h"
 
+#include "CaptionLabel.h"
+
 using namespace juce;
 
 namespace
 {
 int r (double x)   { return roundToInt (x); }
-
-void setupCaption (Label& l, LookAndFeel& laf, const String& text)
-{
-    l.setLookAndFeel (&laf);
-    l.setEditable (false, false, false);
-    l.setWantsKeyboardFocus (false);
-    l.setJustificationType (Justification::centredLeft);
-    l.setText (text, dontSendNotification);
-}
 
 /** Places a component from x to right, its left edge never past its right. */
 void setSpan (Component& c, int x, int right, int y, int h)
@@ -39,8 +32,8 @@ TranspPanel::TranspPanel (AudioProcessorValueTreeState& state,
     attachments.attach ("transponoff", onOffButton);
     addAndMakeVisible (onOffButton);
 
-    setupCaption (transpCaption, settingPanelLabelLaf, "Transp");
-    setupCaption (centerCaption, settingPanelLabelLaf, "Center = MidiKey");
+    setUpCaptionLabel (transpCaption, settingPanelLabelLaf, "Transp");
+    setUpCaptionLabel (centerCaption, settingPanelLabelLaf, "Center = MidiKey");
     addAndMakeVisible (transpCaption);
     addAndMakeVisible (centerCaption);
 

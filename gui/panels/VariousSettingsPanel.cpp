@@ -1,18 +1,12 @@
 #include "VariousSettingsPanel.h"
 
+#include "CaptionLabel.h"
+
 using namespace juce;
 
 namespace
 {
 int r (double x)   { return roundToInt (x); }
-
-void setupCaption (Label& l, LookAndFeel& laf, const String& text)
-{
-    l.setLookAndFeel (&laf);
-    l.setEditable (false, false, false);
-    l.setWantsKeyboardFocus (false);
-    l.setText (text, dontSendNotification);
-}
 
 void setupBox (ComboBox& box, LookAndFeel& laf, const String& name, const String& id)
 {
@@ -29,8 +23,8 @@ VariousSettingsPanel::VariousSettingsPanel (AudioProcessorValueTreeState& state,
                                             int storedBaseNote)
     : attachments (state, 1)
 {
-    setupCaption (baseNoteCaption, settingPanelLabelLaf, "Base Midi Note");
-    setupCaption (outChannelCaption, settingPanelLabelLaf, "Midi Out CH");
+    setUpCaptionLabel (baseNoteCaption, settingPanelLabelLaf, "Base Midi Note");
+    setUpCaptionLabel (outChannelCaption, settingPanelLabelLaf, "Midi Out CH");
     addAndMakeVisible (baseNoteCaption);
     addAndMakeVisible (outChannelCaption);
 
