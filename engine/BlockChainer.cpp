@@ -1,6 +1,7 @@
 #include "BlockChainer.h"
 
 #include "ParamIndex.h"
+#include "RepeatedSum.h"
 
 //==============================================================================
 int ChainRandomWalk::nextPosition (int last, bool up) const noexcept
@@ -91,17 +92,40 @@ bool BlockChainer::tick() noexcept
     stepCounter = c;
     beatPhase -= stepLength;
 
-    const int pos = positionForCounter (c, false);
+    // Counter 0 comes from a tick only after a start within a beat: the
+    // chain begins at its first position, as after a reset.
+    const int pos = c == 0 ? firstPosition() : positionForCounter (c, false);
+
+    if (c == 0)
+        lastWalkPosition = 0;
+
     position = pos;
     currentBlock = chains[currentSnapshot.get()][pos].get();
     waitingForAlignment = true;
     return true;
 }
 
+int BlockChainer::firstPosition() const noexcept
+{
+    return direction == 1 ? juce::jlimit (0, numPositions - 1, cycleLength - 1) : 0;
+}
+
+int BlockChainer::quietTicks (int limit) const noexcept
+{
+    const auto r = RepeatedSum<double>::untilAbove (beatPhase, beatIncrement, (double) stepLength, limit);
+    return r.passed ? r.additions - 1 : limit;
+}
+
+void BlockChainer::skipQuietTicks (int n) noexcept
+{
+    if (n > 0)
+        beatPhase = RepeatedSum<double>::after (beatPhase, beatIncrement, n);
+}
+
 void BlockChainer::reset() noexcept
 {
     stepCounter = 0;
-    const int pos = direction == 1 ? juce::jlimit (0, numPositions - 1, cycleLength - 1) : 0;
+    const int pos = firstPosition();
     position = pos;
     beatPhase = 0.0f;
     random.setSeedRandomly();

@@ -40,6 +40,32 @@ public:
     /** One running sample; returns true when a new chain step began. */
     bool tick() noexcept;
 
+    /** How many of the next `limit` ticks would only advance the beat clock: 0..limit. */
+    int quietTicks (int limit) const noexcept;
+
+    /** Exactly what that many quiet ticks do, without making them one by one. */
+    void skipQuietTicks (int n) noexcept;
+
+    /** The host jumped: the beat clock takes the given phase at once, with no
+        re-phasing pending. */
+    void relocate (double phase) noexcept
+    {
+        beatPhase = phase;
+        waitingForAlignment = false;
+    }
+
+    double getBeatIncrement() const noexcept  { return beatIncrement; }
+
+    /** Started within a beat: the beat clock runs from the host's fraction
+        of the beat, and its first chain step, just after the host's next
+        beat, goes to the chain's first position. */
+    void startBeforeFirstStep (double fraction) noexcept
+    {
+        stepCounter = -1;
+        beatPhase = fraction;
+        waitingForAlignment = false;
+    }
+
     /** Back to the start of the chain with a fresh random seed. */
     void reset() noexcept;
 
@@ -78,6 +104,7 @@ public:
 
 private:
     int positionForCounter (int counter, bool onParameterThread) noexcept;
+    int firstPosition() const noexcept;
     void setCycleForDirection() noexcept;
     void recomputeIncrement() noexcept;
 

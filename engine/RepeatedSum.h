@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -45,26 +46,33 @@ struct RepeatedSum
     }
 
 private:
-    using Wide = __int128;
     static constexpr int digits = std::numeric_limits<Float>::digits;   // 24 or 53
 
-    /** The exponent of the last bit of v's significand (v finite, non-zero). */
-    static int lowestExponent (Float v) noexcept
+    /** 2^k as a double, for k well inside the normal range. */
+    static double powerOfTwo (int k) noexcept
     {
-        int e = 0;
-        std::frexp (v, &e);               // v = m * 2^e, 0.5 <= |m| < 1
-        return e - digits;
+        const auto bits = (std::uint64_t) (k + 1023) << 52;
+        double d;
+        std::memcpy (&d, &bits, sizeof (d));
+        return d;
     }
 
-    /** v as an integer multiple of 2^q; exact when q is at most lowestExponent (v). */
-    static Wide scaled (Float v, int q) noexcept
+    /** The unit of x's binade (x normal and positive) as an exponent: x is
+        an integer multiple of 2^unitExponent below 2^(unitExponent + digits). */
+    static int unitExponent (Float x) noexcept
     {
-        return (Wide) std::ldexp ((long double) v, -q);
-    }
-
-    static Float unscaled (Wide v, int q) noexcept
-    {
-        return (Float) std::ldexp ((long double) v, q);
+        if constexpr (std::is_same_v<Float, double>)
+        {
+            std::uint64_t bits;
+            std::memcpy (&bits, &x, sizeof (bits));
+            return (int) ((bits >> 52) & 0x7ff) - 1075;
+        }
+        else
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, &x, sizeof (bits));
+            return (int) ((bits >> 23) & 0xff) - 150;
+        }
     }
 
     static Result run (Float x, Float c, Float threshold, bool withThreshold, int limit) noexcept
@@ -72,12 +80,33 @@ private:
         int n = 0;
         const bool usable = std::isfinite (x) && std::isfinite (c) && c > Float (0) && std::isnormal (c)
                             && (! withThreshold || std::isfinite (threshold));
+        constexpr auto top = (std::int64_t) 1 << digits;       // the next binade, in units
 
         while (n < limit)
         {
-            if (! usable || ! (x >= c) || ! std::isnormal (x) || (withThreshold && ! (x < threshold)))
+            // In units of x's binade everything below is an exact integer, or
+            // (c) an exact real number, in double precision.
+            const int exponent = usable && std::isnormal (x) ? unitExponent (x) : 0;
+            const double scale = powerOfTwo (-exponent);
+            const double xu = (double) x * scale;
+            const double cu = (double) c * scale;
+            const double cFloor = std::floor (cu);
+            const double cFraction = cu - cFloor;
+
+            const bool closedForm = usable && std::isnormal (x) && x >= c
+                                    && (! withThreshold || x < threshold)
+                                    && exponent > -1000 && exponent < 900
+                                    && cFraction != 0.5;       // a tie: rounding to even depends on x
+
+            const auto xi = (std::int64_t) xu;
+            const auto step = (std::int64_t) cFloor + (cFraction > 0.5 ? 1 : 0);
+            // Additions whose exact sum stays below the next binade: the j-th
+            // one (j >= 1) starts from x + (j - 1) * step and adds c.
+            const std::int64_t room = top - xi - (std::int64_t) cFloor;
+
+            if (! closedForm || room <= 0)
             {
-                // The ordinary addition: the closed form does not apply here.
+                // The ordinary addition, where the closed form does not apply.
                 x += c;
                 ++n;
 
@@ -86,81 +115,26 @@ private:
 
                 continue;
             }
-
-            int e = 0;
-            std::frexp (x, &e);                                  // 2^(e-1) <= x < 2^e
-            const int unitExponent = e - digits;                 // the spacing of this binade
-            int q = unitExponent;
-            q = q < lowestExponent (c) ? q : lowestExponent (c);
-
-            if (withThreshold)
-                q = q < lowestExponent (threshold) ? q : lowestExponent (threshold);
-
-            if (e - q > 120 || (withThreshold && std::ilogb (threshold) - q > 120))
-            {
-                x += c;
-                ++n;
-
-                if (withThreshold && x > threshold)
-                    return { n, true, x };
-
-                continue;
-            }
-
-            const Wide unit = (Wide) 1 << (unitExponent - q);
-            const Wide xi = scaled (x, q);
-            const Wide ci = scaled (c, q);
-            const Wide top = (Wide) 1 << (e - q);                // 2^e, the start of the next binade
-            const Wide remainder = ci % unit;
-
-            if (2 * remainder == unit)
-            {
-                // A tie: rounding to even depends on x.
-                x += c;
-                ++n;
-
-                if (withThreshold && x > threshold)
-                    return { n, true, x };
-
-                continue;
-            }
-
-            const Wide step = ci - remainder + (2 * remainder > unit ? unit : 0);
 
             if (step == 0)
-                return { limit, false, x };                      // c is lost in x: the clock stands still
+                return { limit, false, x };                    // c is lost in x: the clock stands still
 
-            // Additions whose exact sum stays below the next binade: the j-th
-            // one (j >= 1) starts from x + (j - 1) * step.
-            const Wide room = top - xi - ci;
+            std::int64_t inBinade = (room - 1) / step + 1;
 
-            if (room <= 0)
+            if (inBinade > (std::int64_t) (limit - n))
+                inBinade = (std::int64_t) (limit - n);
+
+            if (withThreshold && (double) threshold * scale < (double) top)
             {
-                x += c;
-                ++n;
-
-                if (withThreshold && x > threshold)
-                    return { n, true, x };
-
-                continue;
-            }
-
-            Wide inBinade = (room - 1) / step + 1;
-
-            if (inBinade > (Wide) (limit - n))
-                inBinade = (Wide) (limit - n);
-
-            if (withThreshold)
-            {
-                // x < threshold here: the first j with xi + j * step > ti.
-                const Wide ti = scaled (threshold, q);
-                const Wide first = (ti - xi) / step + 1;
+                // threshold > x, so its unit is at least x's: a whole number of units.
+                const auto ti = (std::int64_t) ((double) threshold * scale);
+                const std::int64_t first = (ti - xi) / step + 1;
 
                 if (first <= inBinade)
-                    return { n + (int) first, true, unscaled (xi + first * step, q) };
+                    return { n + (int) first, true, (Float) ((double) (xi + first * step) / scale) };
             }
 
-            x = unscaled (xi + inBinade * step, q);
+            x = (Float) ((double) (xi + inBinade * step) / scale);
             n += (int) inBinade;
         }
 

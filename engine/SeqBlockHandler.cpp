@@ -1,6 +1,7 @@
 #include "SeqBlockHandler.h"
 
 #include "ParamIndex.h"
+#include "RepeatedSum.h"
 
 //==============================================================================
 SeqBlock_SeqDir::SeqBlock_SeqDir() noexcept
@@ -195,6 +196,61 @@ void SeqBlockHandler::tick() noexcept
         waitingForAuxDelay = false;
         newStep = (stepCounter < size);
     }
+}
+
+float SeqBlockHandler::nextThreshold (bool& parity) const noexcept
+{
+    // Mirrors tick(): in stage two the parity of stage one is kept.
+    const bool stageTwo = auxDelayMode && waitingForAuxDelay;
+    parity = stageTwo ? stepParity : (stepCounter % 2 == 0);
+    const float t = parity ? 1.0f + swingDelay : 1.0f - appliedSwingDelay;
+
+    if (! auxDelayMode)
+        return t;
+
+    const float t1 = t - appliedAuxDelay;
+
+    if (! stageTwo)
+        return t1;
+
+    const float d = aux[currentSnapshot.get()][juce::jlimit (0, numSteps - 1, position)] * 0.5f;
+    return t1 + d;
+}
+
+int SeqBlockHandler::quietTicks (int limit) const noexcept
+{
+    bool parity = false;
+    const auto r = RepeatedSum<float>::untilAbove (phase, increment, nextThreshold (parity), limit);
+    return r.passed ? r.additions - 1 : limit;
+}
+
+void SeqBlockHandler::skipQuietTicks (int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    bool parity = false;
+    nextThreshold (parity);
+    stepParity = parity;
+    phase = RepeatedSum<float>::after (phase, increment, n);
+}
+
+void SeqBlockHandler::advanceSilently (int n) noexcept
+{
+    while (n > 0)
+    {
+        const int quiet = quietTicks (n);
+        skipQuietTicks (quiet);
+        n -= quiet;
+
+        if (n > 0)
+        {
+            tick();
+            --n;
+        }
+    }
+
+    newStep = false;
 }
 
 bool SeqBlockHandler::evaluateStep (int& note, float& velocity, int& gateSamples, float& auxValue) noexcept

@@ -95,8 +95,28 @@ public:
     /** Back to the start of the beat: the next tick begins step 0. */
     void restart() noexcept;
 
+    /** Silent, all its steps of the beat played, until the next restart. */
+    void silenceUntilRestart() noexcept
+    {
+        stepCounter = numSteps;
+        phase = 0.0f;
+        newStep = false;
+        waitingForAuxDelay = false;
+    }
+
     /** Advances the step clock by one sample. */
     void tick() noexcept;
+
+    /** How many of the next `limit` ticks would only advance the step clock
+        (no step counted, no aux delay stage passed): 0..limit. */
+    int quietTicks (int limit) const noexcept;
+
+    /** Exactly what that many quiet ticks do, without making them one by one. */
+    void skipQuietTicks (int n) noexcept;
+
+    /** n ticks whose steps are counted but never reported: the block as an
+        uninterrupted run has it n samples after its restart. */
+    void advanceSilently (int n) noexcept;
 
     /** Decides whether the current step sounds. When it does, returns true
         and fills in the raw note, velocity (0..1), gate length in samples and
@@ -110,6 +130,9 @@ public:
 private:
     void recompute() noexcept;
     float stageOneThreshold() const noexcept;
+    /** The threshold the next tick compares the phase with, and the step
+        parity it works with. */
+    float nextThreshold (bool& parity) const noexcept;
 
     RelaxedAtomic<float> sampleRate;
     RelaxedAtomic<float> tempo { 120.0f };

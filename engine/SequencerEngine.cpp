@@ -2,6 +2,8 @@
 
 #include "ParamIndex.h"
 
+#include <limits>
+
 SequencerEngine::SequencerEngine (float rate)
     : sampleRate (rate)
 {
@@ -54,6 +56,7 @@ void SequencerEngine::resetPlayback() noexcept
 {
     runningSinceReset = false;
     startedOffBeat = false;
+    startWithinBeatPending = false;
     chainer->reset();
     currentStep = 0;
 
@@ -85,12 +88,127 @@ void SequencerEngine::endHeldNote (juce::MidiBuffer& out, int pos) noexcept
     }
 }
 
-void SequencerEngine::processSample (juce::MidiBuffer& out, int pos, bool isPlaying, bool beatSynced) noexcept
+void SequencerEngine::process (juce::MidiBuffer& out, int begin, int end, bool isPlaying, bool beatSynced) noexcept
 {
+    if (begin >= end)
+        return;
+
     if (! isPlaying || ! beatSynced || ! run)
-        processIdle (out, pos);
-    else
-        processRunning (out, pos);
+    {
+        // Only the first idle sample can do anything: it ends the note and
+        // puts the controllers to rest, and the ones after it find nothing
+        // left to do.
+        processIdle (out, begin);
+        return;
+    }
+
+    for (int pos = begin; pos < end;)
+    {
+        const int quiet = quietSamples (pos, end - pos);
+        skipQuietSamples (quiet);
+        pos += quiet;
+
+        if (pos < end)
+            processRunning (out, pos++);
+    }
+}
+
+int SequencerEngine::quietSamples (int pos, int limit) const noexcept
+{
+    // The first running sample after a reset decides how the chainer starts.
+    if (! runningSinceReset)
+        return 0;
+
+    int quiet = limit;
+
+    if (hostBeatKnown && chainer->isWaitingForAlignment())
+    {
+        if (! startedOffBeat)
+        {
+            // Re-phasing waits for the host to be less than half a beat past
+            // a beat (and not before the song's start): nothing happens
+            // until the host's next beat, counted a little short so that the
+            // sample itself is found one by one.
+            const double beat = hostBeatAtBlockStart + (double) pos * hostBeatsPerSample;
+            const double next = beat < 0.0 ? 0.0 : std::floor (beat) + 1.0;
+            const double fraction = beat - std::floor (beat);
+
+            if (beat >= 0.0 && fraction < 0.5)
+                return 0;
+
+            if (hostBeatsPerSample <= 0.0)
+                return 0;
+
+            const double samples = (next - beat) / hostBeatsPerSample - 2.0;
+            quiet = samples < (double) quiet ? juce::jmax (0, (int) samples) : quiet;
+        }
+        else if (chainer->getStepCounter() > 0)
+        {
+            return 0;
+        }
+    }
+
+    quiet = chainer->quietTicks (quiet);
+
+    if (quiet == 0)
+        return 0;
+
+    if (heldNote >= 0)
+        quiet = juce::jmin (quiet, juce::jmax (0, gateCountdown - 1));
+
+    if (quiet == 0)
+        return 0;
+
+    return blocks[(size_t) juce::jlimit (0, numBlocks - 1, chainer->getCurrentBlock())]->quietTicks (quiet);
+}
+
+void SequencerEngine::skipQuietSamples (int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    chainer->skipQuietTicks (n);
+    getBlock (chainer->getCurrentBlock()).skipQuietTicks (n);
+    gateCountdown = juce::jmax (gateCountdown - n, -1);
+}
+
+void SequencerEngine::relocate (juce::MidiBuffer& out, int pos, double hostBeat) noexcept
+{
+    if (! runningSinceReset || hostBeat < 0.0)
+        return;
+
+    endHeldNote (out, pos);
+
+    const double fraction = hostBeat - std::floor (hostBeat);
+
+    if (chainer->getStepCounter() < 0)
+    {
+        // Still waiting for the first chain step of a start within a beat.
+        chainer->startBeforeFirstStep (fraction);
+        return;
+    }
+
+    // A chain step begins (stepLength - 1) beats after the host's beat; a
+    // place just after the beat but before that still belongs to the chain
+    // step of the beat before.
+    const double offset = (double) BlockChainer::stepLength - 1.0;
+    const double phase = fraction <= offset ? fraction + 1.0 : fraction;
+    chainer->relocate (phase);
+    startedOffBeat = false;
+
+    // The block of the current chain step, as far on as the samples since
+    // that chain step's first sample take it.
+    auto& block = getBlock (chainer->getCurrentBlock());
+    block.restart();
+    const double increment = chainer->getBeatIncrement();
+
+    if (increment > 0.0)
+    {
+        const double ticks = std::ceil ((phase - offset) / increment) - 1.0;
+        block.advanceSilently (ticks > 0.0 ? (int) juce::jmin (ticks, (double) std::numeric_limits<int>::max()) : 0);
+    }
+
+    currentStep = block.getPosition();
 }
 
 void SequencerEngine::processIdle (juce::MidiBuffer& out, int pos) noexcept
@@ -122,12 +240,21 @@ void SequencerEngine::processRunning (juce::MidiBuffer& out, int pos) noexcept
 {
     if (hostBeatKnown && chainer->isWaitingForAlignment())
     {
-        // A negative position (pre-roll) never re-phases the chainer.
-        const double hostBeat = hostBeatAtBlockStart + (double) pos * hostBeatsPerSample;
+        // A negative position (pre-roll) never re-phases the chainer. A sum
+        // that misses a whole beat by its rounding is on the beat.
+        double hostBeat = hostBeatAtBlockStart + (double) pos * hostBeatsPerSample;
+
+        if (const double whole = std::round (hostBeat); std::abs (hostBeat - whole) < beatRounding)
+            hostBeat = whole;
 
         if (hostBeat >= 0.0)
         {
-            if (! startedOffBeat)
+            if (startWithinBeatPending && ! runningSinceReset)
+            {
+                chainer->startBeforeFirstStep (hostBeat - std::floor (hostBeat));
+                getBlock (chainer->getCurrentBlock()).silenceUntilRestart();
+            }
+            else if (! startedOffBeat)
             {
                 chainer->alignToHostBeat (hostBeat);
 
@@ -147,6 +274,7 @@ void SequencerEngine::processRunning (juce::MidiBuffer& out, int pos) noexcept
     }
 
     runningSinceReset = true;
+    startWithinBeatPending = false;
 
     if (chainer->tick())
         getBlock (chainer->getCurrentBlock()).restart();
@@ -253,6 +381,9 @@ void SequencerEngine::sendRest (juce::MidiBuffer& out, int pos, AuxController co
 void SequencerEngine::sendRestOnMovedChannels (juce::MidiBuffer& out, int pos, AuxController controller) noexcept
 {
     const auto moved = controller == AuxController::modWheel ? modWheelMovedChannels : pitchBendMovedChannels;
+
+    if (moved == 0)
+        return;
 
     for (int channel = 1; channel <= 16; ++channel)
         if ((moved & (1u << (channel - 1))) != 0)

@@ -34,8 +34,38 @@ public:
     /** No host position for the coming block: the chainer runs on alone. */
     void clearHostBeat() noexcept                 { hostBeatKnown = false; }
 
+    /** The samples [begin, end) of an audio block. The clocks move from one
+        sample at which something can happen to the next in one go, with the
+        very additions, in the very order, that ticking them sample by sample
+        makes, so the messages are the same for any way a block is split. */
+    void process (juce::MidiBuffer& out, int begin, int end, bool isPlaying, bool beatSynced) noexcept;
+
     /** One sample position of an audio block. */
-    void processSample (juce::MidiBuffer& out, int samplePosition, bool isPlaying, bool beatSynced) noexcept;
+    void processSample (juce::MidiBuffer& out, int samplePosition, bool isPlaying, bool beatSynced) noexcept
+    {
+        process (out, samplePosition, samplePosition + 1, isPlaying, beatSynced);
+    }
+
+    /** The host jumped (a loop, a locate while playing) to `hostBeat` at
+        `samplePosition`. A running sequence ends its note there, re-phases
+        the chainer to the host's place in the beat and puts the playing
+        block on the step an uninterrupted run has at that place, so the
+        following steps fall on the host's grid. The chain position goes on. */
+    void relocate (juce::MidiBuffer& out, int samplePosition, double hostBeat) noexcept;
+
+    /** The transport starts within a beat (not on one): the first running
+        sample leaves the chain waiting for the host's next beat, silent
+        until then, and its first chain step (the chain's first position)
+        comes just after that beat, where every later chain step comes.
+        A reset before that running sample cancels it. */
+    void startWithinBeat() noexcept               { startWithinBeatPending = true; }
+
+    /** Host positions this close to a whole beat count as on it: what the
+        sums of a beat position and sample offsets may be off by. */
+    static constexpr double beatRounding = 1.0e-9;
+
+    /** A running sample came since the last reset. */
+    bool hasRunSinceReset() const noexcept        { return runningSinceReset; }
 
     /** Chain to its first position, every block to its start, current step 0. */
     void resetPlayback() noexcept;
@@ -75,6 +105,10 @@ public:
 private:
     void processIdle (juce::MidiBuffer& out, int pos) noexcept;
     void processRunning (juce::MidiBuffer& out, int pos) noexcept;
+    /** Samples from pos on (at most `limit`) during which a running sample
+        would only advance the clocks and count down the gate. */
+    int quietSamples (int pos, int limit) const noexcept;
+    void skipQuietSamples (int n) noexcept;
     void endHeldNote (juce::MidiBuffer& out, int pos) noexcept;
     void sendAux (juce::MidiBuffer& out, int pos, float auxValue) noexcept;
     void updateAux() noexcept;
@@ -117,6 +151,7 @@ private:
     double hostBeatAtBlockStart = 0.0, hostBeatsPerSample = 0.0;
     bool runningSinceReset = false;     // a running sample came since the last resetPlayback
     bool startedOffBeat = false;        // it came in the second half of a beat; no chain step yet
+    bool startWithinBeatPending = false;
 
     JUCE_DECLARE_NON_COPYABLE (SequencerEngine)
 };

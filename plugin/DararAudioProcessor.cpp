@@ -96,6 +96,9 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const auto host = head != nullptr ? transport.update (head->getPosition(), numSamples)
                                       : transport.updateWithoutPlayHead (numSamples);
     const bool isPlaying = host.isPlaying;
+    int runFrom = 0;          // the first sample the sequence may run at
+
+    outputMidi.clear();
 
     if (isPlaying)
     {
@@ -109,20 +112,61 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
         if (host.hasBeatPosition)
         {
-            const auto p = host.beatPosition;
-
-            // Only the position within the beat matters. It is taken in
-            // double precision: a float beat position has lost too much of
-            // its fraction after a few thousand beats to place the chain
-            // step after the host's beat.
-            if (p >= 0.0 && (float) (p - std::floor (p)) < 0.1f)
-                beatSynced = true;
-
+            // Positions are taken in double precision: a float beat position
+            // has lost too much of its fraction after a few thousand beats.
             // The engine re-phases its chainer from the host's position at
             // the sample after each chain step, not at block starts, so that
             // the output is the same for every block size.
+            const auto p = host.beatPosition;
             const double bpm = host.hasTempo && host.bpm > 0.0 ? host.bpm : (double) currentTempo;
-            engine->setHostBeat (p, bpm / (60.0 * hostSampleRate));
+            const double beatsPerSample = bpm / (60.0 * hostSampleRate);
+            engine->setHostBeat (p, beatsPerSample);
+
+            if (beatSynced && host.relocated)
+            {
+                if (p >= 0.0)
+                {
+                    engine->relocate (outputMidi, 0, p);
+                }
+                else
+                {
+                    // Back into the count-in: start over at the song's start.
+                    engine->processSample (outputMidi, 0, false, false);
+                    engine->resetPlayback();
+                    beatSynced = false;
+                }
+            }
+
+            if (! beatSynced)
+            {
+                // Where the sequence starts. On a beat (to within half a
+                // sample): there, as it always has. Before the song's start:
+                // on beat 0. Anywhere within a beat: at once, with the chain
+                // waiting for the host's next beat, so that its first step
+                // comes exactly where every later one comes, just after that
+                // beat. Either way the same sample for any block layout.
+                if (! startBeatKnown || host.relocated)
+                {
+                    const double halfSample = 0.5 * beatsPerSample;
+                    const double fraction = p - std::floor (p);
+                    startBeatKnown = true;
+
+                    if (p < -halfSample)
+                        startBeat = 0.0;
+                    else if (fraction < halfSample)
+                        startBeat = p;
+                    else if (fraction > 1.0 - halfSample)
+                        startBeat = std::ceil (p);
+                    else
+                    {
+                        startBeat = p;
+                        engine->startWithinBeat();
+                    }
+                }
+
+                runFrom = firstSampleAtBeat (p, beatsPerSample, startBeat, numSamples);
+                beatSynced = runFrom < numSamples;
+            }
         }
         else
         {
@@ -142,11 +186,10 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         engine->resetPlayback();
         transportStopped = true;
         beatSynced = false;
+        startBeatKnown = false;
         midiTriggerLatch = false;
         midiGateHeld = false;
     }
-
-    outputMidi.clear();
 
     if (! allNotesOffSent)
     {
@@ -166,19 +209,15 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
                 break;
         }
 
-        auto next = midi.cbegin();
-        const auto end = midi.cend();
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (; next != end && (*next).samplePosition <= i; ++next)
-            {
-                const auto event = *next;
+        // Incoming notes only set the trigger flags for the next block and
+        // hand a transposition to the message thread: the engine's output in
+        // this block does not depend on where they fall in it.
+        for (const auto event : midi)
+            if (event.samplePosition < numSamples)
                 handleIncomingEvent (event.data, event.numBytes);
-            }
 
-            engine->processSample (outputMidi, i, isPlaying, beatSynced);
-        }
+        engine->process (outputMidi, 0, runFrom, isPlaying, false);
+        engine->process (outputMidi, runFrom, numSamples, isPlaying, beatSynced);
     }
 
     if (! isPlaying && ! allNotesOffSent)
@@ -198,6 +237,34 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     midi.addEvents (outputMidi, 0, -1, 0);
 }
 
+int DararAudioProcessor::firstSampleAtBeat (double blockStartBeat, double beatsPerSample, double beat, int numSamples) noexcept
+{
+    // The same expression the engine uses for the host's position at a sample,
+    // and the engine's allowance for rounding when it takes a position as a beat.
+    auto at = [&] (int pos) { return blockStartBeat + (double) pos * beatsPerSample + SequencerEngine::beatRounding; };
+
+    if (at (0) >= beat)
+        return 0;
+
+    if (! (beatsPerSample > 0.0))
+        return numSamples;
+
+    const double estimate = std::ceil ((beat - blockStartBeat) / beatsPerSample);
+
+    if (! (estimate < (double) numSamples + 2.0))
+        return numSamples;
+
+    int pos = juce::jmax (0, (int) estimate);
+
+    while (pos > 0 && at (pos - 1) >= beat)
+        --pos;
+
+    while (pos < numSamples && at (pos) < beat)
+        ++pos;
+
+    return pos;
+}
+
 void DararAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     buffer.clear();
@@ -213,6 +280,7 @@ void DararAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer
         engine->processSample (outputMidi, 0, false, false);
         transportStopped = true;
         beatSynced = false;
+        startBeatKnown = false;
         allNotesOffSent = false;
         stopCountdown = stopCountdownBlocks;
     }
@@ -253,11 +321,9 @@ void DararAudioProcessor::handleIncomingEvent (const juce::uint8* data, int numB
 }
 
 //==============================================================================
-void DararAudioProcessor::parameterChanged (const juce::String& parameterID, float x)
+void DararAudioProcessor::parameterChangedAt (int index, float x)
 {
-    const int index = getParamIndex (parameterID);
-
-    if (index < 0)
+    if (! juce::isPositiveAndBelow (index, ParamIndex::numParams))
         return;
 
     engine->handlePlayParameter (index, x);

@@ -51,7 +51,7 @@ public:
 
     //==============================================================================
     /** Every parameter change, from any source, on the thread that made it. */
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void parameterChangedAt (int index, float newValue) override;
     void timerCallback (int timerID) override;
 
     //==============================================================================
@@ -80,6 +80,9 @@ protected:
 
 private:
     void handleIncomingEvent (const juce::uint8* data, int numBytes) noexcept;
+    /** The first sample of the block at which the host reaches `beat`, or
+        numSamples when it does not within the block. */
+    static int firstSampleAtBeat (double blockStartBeat, double beatsPerSample, double beat, int numSamples) noexcept;
     void applyPendingTransposition();
 
     std::unique_ptr<SequencerEngine> engine;
@@ -97,7 +100,9 @@ private:
     bool transportStopped = false;
     juce::Value midiActivity { juce::var (0) };
     std::atomic<bool> midiActivityPending { false };
-    bool beatSynced = false;
+    bool beatSynced = false;                // the sequence may run: the host reached the start beat
+    bool startBeatKnown = false;
+    double startBeat = 0.0;                 // the host beat the sequence starts on
     bool allNotesOffSent = false;
     bool bypassActive = false;              // audio thread
     int stopCountdown = stopCountdownBlocks;

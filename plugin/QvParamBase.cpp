@@ -46,19 +46,26 @@ void QvParamBase::createParameters (juce::AudioProcessor& processor)
 
         indexById[id] = i;
         idList.add (id);
-        valueTreeState->addParameterListener (id, this);
-        parameterChanged (id, paramTable.getDefault (i));
+        indexedListeners.push_back (std::make_unique<IndexedListener> (*this, i));
+        valueTreeState->addParameterListener (id, indexedListeners.back().get());
+        parameterChangedAt (i, paramTable.getDefault (i));
     }
 }
 
 void QvParamBase::destroyValueTreeState()
 {
     if (valueTreeState != nullptr)
-        for (const auto& id : idList)
-            valueTreeState->removeParameterListener (id, this);
+        for (size_t i = 0; i < indexedListeners.size(); ++i)
+            valueTreeState->removeParameterListener (idList[(int) i], indexedListeners[i].get());
 
     parameters.clear();
     valueTreeState.reset();
+}
+
+void QvParamBase::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (const int index = getParamIndex (parameterID); index >= 0)
+        parameterChangedAt (index, newValue);
 }
 
 int QvParamBase::getParamIndex (const juce::String& identifier) const

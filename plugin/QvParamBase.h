@@ -26,6 +26,13 @@ public:
         listeners run on this thread if the value changes; the host is not told. */
     void setParamValueAt (int index, float normalisedValue);
 
+    /** Every parameter change, by table index and real value, on the thread
+        that made it. The library's listener interface by identifier maps
+        onto it; the parameters themselves report by index, so the audio
+        thread never looks an identifier up. */
+    virtual void parameterChangedAt (int /*index*/, float /*realValue*/) {}
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
     /** Table index of a parameter identifier, or -1. */
     int getParamIndex (const juce::String& identifier) const;
     juce::RangedAudioParameter* getParameterAt (int index) const;
@@ -137,6 +144,17 @@ private:
     juce::Random random;
     std::vector<juce::RangedAudioParameter*> parameters;
     std::unordered_map<juce::String, int> indexById;
+
+    /** Listens to one parameter and reports its changes by table index. */
+    struct IndexedListener : public juce::AudioProcessorValueTreeState::Listener
+    {
+        IndexedListener (QvParamBase& o, int i) : owner (o), index (i) {}
+        void parameterChanged (const juce::String&, float newValue) override  { owner.parameterChangedAt (index, newValue); }
+
+        QvParamBase& owner;
+        const int index;
+    };
+    std::vector<std::unique_ptr<IndexedListener>> indexedListeners;
     std::atomic<bool> snapshotSyncReady { false };
     SnapshotTrees snapshotTrees;
 

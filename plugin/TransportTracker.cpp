@@ -18,6 +18,7 @@ double TransportTracker::beatsFromSamples (juce::int64 samples, double bpm) cons
 TransportTracker::Block TransportTracker::carryOn() const noexcept
 {
     Block b = last;
+    b.relocated = false;
 
     if (b.isPlaying && b.hasBeatPosition)
         b.beatPosition += beatsFromSamples (lastNumSamples, b.bpm);
@@ -129,6 +130,9 @@ TransportTracker::Block TransportTracker::update (const juce::Optional<juce::Aud
 
         lastBeatDerived = derived;
     }
+
+    if (known && last.isPlaying && last.hasBeatPosition && b.isPlaying && b.hasBeatPosition)
+        b.relocated = std::abs (b.beatPosition - carryOn().beatPosition) > relocationTolerance (last.bpm);
 
     known = true;
     last = b;

@@ -20,7 +20,17 @@ public:
         double bpm = 120.0;
         bool hasBeatPosition = false;
         double beatPosition = 0.0;
+        /** The host kept playing but its position is not where the last
+            block and the samples since put it: a loop, a locate, a jump. */
+        bool relocated = false;
     };
+
+    /** How far a position may stray from where it should be before it
+        counts as a jump: a thousandth of a beat, or two samples. */
+    double relocationTolerance (double bpm) const noexcept
+    {
+        return juce::jmax (1.0e-3, 2.0 * bpm / (60.0 * sampleRate));
+    }
 
     void setSampleRate (double rate) noexcept          { sampleRate = rate > 0.0 ? rate : 44100.0; }
     void reset() noexcept;

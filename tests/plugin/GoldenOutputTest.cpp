@@ -335,4 +335,4 @@ TEST_P (GoldenOutput, SameMessagesAtTheSameSamples)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, GoldenOutput, ::testing::ValuesIn (goldenCases()),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });

@@ -77,30 +77,63 @@ TEST (ProcessorTimingTest, DefaultPatternFromBeatZero)
     }
 }
 
-TEST (ProcessorTimingTest, HostStartingMidBeatWaitsForTheNextBeat)
+TEST (ProcessorTimingTest, HostStartingMidBeatStartsJustAfterTheNextBeat)
 {
-    for (double start : { 0.3, 0.95, 2.5 })
+    // Whatever the block size, the first note comes at the sample just
+    // after the host's next beat plus the chain offset, as every chain step does.
+    const double offset = (double) BlockChainer::stepLength - 1.0;
+
+    for (double start : { 0.3, 0.95, 2.5, 3.9999 })
     {
-        ProcessorHarness h;
+        juce::int64 first = -1;
+
+        for (int blockSize : { 1, 64, 512, 4096, 8192 })
+        {
+            ProcessorHarness h (48000.0, blockSize);
+            h.startAt (start);
+            h.playUntil (3 * samplesPerBeat);
+
+            const auto ons = h.log.noteOns();
+            ASSERT_FALSE (ons.empty());
+            const auto what = "start " + std::to_string (start) + ", blocks of " + std::to_string (blockSize);
+            EXPECT_EQ (h.log.all().front().sample, ons[0].sample) << what << ": nothing before it";
+
+            // The beat clock counts the sample it is on, as at every chain step.
+            const double next = std::ceil (start);
+            EXPECT_NEAR (h.beatAt (ons[0].sample), next + offset, 1.01 / samplesPerBeat) << what;
+
+            if (first < 0)
+                first = ons[0].sample;
+
+            EXPECT_EQ (ons[0].sample, first) << what << ": not the sample of other block sizes";
+
+            // The chain begins at its first position: block 1, step 1.
+            EXPECT_EQ (ons[0].note(), h.proc().getEngine().mapNote (48)) << what;
+
+            // The next chain step follows one beat later.
+            const auto nextBeat = h.log.where ([&] (const auto& e)
+            {
+                return e.isNoteOn() && h.beatAt (e.sample) > next + 1.0;
+            });
+            ASSERT_FALSE (nextBeat.empty());
+            EXPECT_NEAR (h.beatAt (nextBeat[0].sample), next + 1.0007, 0.0001) << what;
+        }
+    }
+}
+
+TEST (ProcessorTimingTest, HostStartingOnABeatPlaysAtOnce)
+{
+    // Within half a sample of a beat counts as on it: a host whose position
+    // carries a rounding error must not lose the first beat.
+    for (double start : { 0.0, 3.0, 3.0 + 1.0e-7, 3.0 - 1.0e-7 })
+    {
+        ProcessorHarness h (48000.0, 256);
         h.startAt (start);
-        h.play (200);
+        h.play (10);
 
         const auto ons = h.log.noteOns();
-        ASSERT_FALSE (ons.empty());
-
-        const double firstBeat = h.beatAt (ons[0].sample);
-        EXPECT_EQ (std::floor (firstBeat), std::ceil (start)) << "start " << start;
-        EXPECT_LT (firstBeat - std::floor (firstBeat), 0.1) << "start " << start;
-        EXPECT_EQ (ons[0].sample % h.blockSize, 0) << "it starts with a block";
-        EXPECT_EQ (h.log.all().front().sample, ons[0].sample) << "nothing before it";
-
-        // The next chain step follows the host's beat, not the late start.
-        const auto nextBeat = h.log.where ([&] (const auto& e)
-        {
-            return e.isNoteOn() && h.beatAt (e.sample) > std::floor (firstBeat) + 1.0;
-        });
-        ASSERT_FALSE (nextBeat.empty());
-        EXPECT_NEAR (h.beatAt (nextBeat[0].sample), std::floor (firstBeat) + 1.0007, 0.0003) << "start " << start;
+        ASSERT_FALSE (ons.empty()) << "start " << start;
+        EXPECT_LE (ons[0].sample, 1) << "start " << start;
     }
 }
 
@@ -165,7 +198,8 @@ TEST (ProcessorTimingTest, BeatsStayExactFarIntoALongSession)
             }
         }
 
-        EXPECT_EQ (beatsSeen, 9) << "start " << start;
+        // Started within a beat, the first chain step too comes just after a beat.
+        EXPECT_EQ (beatsSeen, 10) << "start " << start;
     }
 }
 

@@ -174,6 +174,36 @@ TEST (TransportTrackerTest, DerivedPositionStaysConsistentOverManyBlocks)
     }
 }
 
+TEST (TransportTrackerTest, RelocationIsAPositionAwayFromWhereTheSamplesPutIt)
+{
+    // Blocks of 480 samples: 0.02 beats each at 120 BPM.
+    struct Step
+    {
+        Report report;
+        bool relocated;
+    };
+
+    const std::vector<std::pair<const char*, std::vector<Step>>> cases {
+        { "playing on",              { { full (1.0, 24000), false }, { full (1.02, 24480), false }, { full (1.04, 24960), false } } },
+        { "a loop back",             { { full (3.48, 83520), false }, { full (0.0, 0), true }, { full (0.02, 480), false } } },
+        { "a jump forward by 0.3",   { { full (1.0, 24000), false }, { full (1.32, 31680), true } } },
+        { "a rounding wobble",       { { ppqOnly (1.0), false }, { ppqOnly (1.0200000001), false }, { ppqOnly (1.0399999), false } } },
+        { "a start is no jump",      { { [] { auto r = full (7.0, 0); r.playing = false; return r; }(), false },
+                                       { full (2.3, 55200), false } } },
+        { "a sample time jump",      { { timeOnly (24000), false }, { timeOnly (48000), true }, { timeOnly (48480), false } } },
+        { "no news carries on",      { { full (1.0, 24000), false }, { nothing(), false }, { full (1.04, 24960), false } } },
+    };
+
+    for (const auto& [name, steps] : cases)
+    {
+        TransportTracker tracker;
+        tracker.setSampleRate (rate);
+
+        for (size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ (tracker.update (steps[i].report.toInfo(), blockSize).relocated, steps[i].relocated) << name << ", block " << i;
+    }
+}
+
 //==============================================================================
 struct ReportingCase
 {
