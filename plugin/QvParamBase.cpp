@@ -91,5 +91,61 @@ float QvParamBase::getParamDefaultAt (int index) const
 void QvParamBase::setParamValueAt (int index, float normalisedValue)
 {
     if (auto* p = getParameterAt (index))
+    {
+        const auto before = p->getValue();
         p->setValue (normalisedValue);
+
+        if (p->getValue() != before)
+            markForHost (index);
+    }
+}
+
+//==============================================================================
+void QvParamBase::markForHost (int index) noexcept
+{
+    const auto word = (size_t) index / 32;
+
+    if (word < hostReportPending.size())
+        hostReportPending[word].fetch_or (std::uint32_t { 1 } << (index % 32), std::memory_order_relaxed);
+}
+
+void QvParamBase::markAllParametersForHost() noexcept
+{
+    for (int i = 0; i < (int) parameters.size(); ++i)
+        markForHost (i);
+}
+
+bool QvParamBase::hasParameterChangesForHost() const noexcept
+{
+    for (const auto& word : hostReportPending)
+        if (word.load (std::memory_order_relaxed) != 0)
+            return true;
+
+    return false;
+}
+
+int QvParamBase::notifyHostOfParameterChanges()
+{
+    int reported = 0;
+
+    for (size_t w = 0; w < hostReportPending.size(); ++w)
+    {
+        auto bits = hostReportPending[w].exchange (0, std::memory_order_relaxed);
+
+        for (int b = 0; bits != 0; ++b, bits >>= 1)
+        {
+            if ((bits & 1u) == 0)
+                continue;
+
+            // The value-tree state's own listener ignores an unchanged value,
+            // so this reaches the host (and the editor's attachments) only.
+            if (auto* p = getParameterAt ((int) w * 32 + b))
+            {
+                p->sendValueChangedMessageToListeners (p->getValue());
+                ++reported;
+            }
+        }
+    }
+
+    return reported;
 }

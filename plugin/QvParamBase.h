@@ -1,11 +1,14 @@
 #pragma once
 
 #include "ParamLayoutTable.h"
+#include "engine/ParamIndex.h"
 #include "state/SnapshotTrees.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -23,8 +26,23 @@ public:
     /** Normalised default of the parameter at a table index. */
     float getParamDefaultAt (int index) const;
     /** Sets a normalised value with the parameter's plain set operation: its
-        listeners run on this thread if the value changes; the host is not told. */
+        listeners run on this thread if the value changes. A change is marked
+        for the host (lock-free, any thread); notifyHostOfParameterChanges()
+        then tells the host, without a gesture. */
     void setParamValueAt (int index, float normalisedValue);
+
+    /** Tells the host the current value of every parameter marked since the
+        last call, through the parameter's listeners (the format wrappers), as
+        a value change without a begin/end gesture, so the host's copy follows
+        the plug-in and no automation is recorded as if the user had moved the
+        control. Message thread: the wrappers drop notifications made inside
+        the host's own parameter callbacks, and some may not be made on the
+        audio thread. Returns the number of parameters reported. */
+    int notifyHostOfParameterChanges();
+    /** Marks every parameter for the next notification. */
+    void markAllParametersForHost() noexcept;
+    /** True when a marked change has not been reported yet. */
+    bool hasParameterChangesForHost() const noexcept;
 
     /** Table index of a parameter identifier, or -1. */
     int getParamIndex (const juce::String& identifier) const;
@@ -76,8 +94,8 @@ public:
 
     //==============================================================================
     // The editor's lane operations, on the message thread. Values are set on
-    // the parameters directly: listeners and attachments follow, the host is
-    // not told. Lane numbers here: pitch 0, oct 1, velo 2, gate 3, prob 4,
+    // the parameters directly: listeners and attachments follow, and the host
+    // hears of them through notifyHostOfParameterChanges(). Lane numbers here: pitch 0, oct 1, velo 2, gate 3, prob 4,
     // aux 5, onoff 6; mode 0 randomises, 1 resets.
 
     /** Rotates the used steps of a block (1..3) one step earlier (0) or later (1) in all seven lanes. */
@@ -139,6 +157,10 @@ private:
     std::unordered_map<juce::String, int> indexById;
     std::atomic<bool> snapshotSyncReady { false };
     SnapshotTrees snapshotTrees;
+
+    // One bit per parameter changed inside the plug-in and not yet reported to the host.
+    std::array<std::atomic<std::uint32_t>, (ParamIndex::numParams + 31) / 32> hostReportPending {};
+    void markForHost (int index) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (QvParamBase)
 };
