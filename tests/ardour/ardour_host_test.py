@@ -90,7 +90,8 @@ class ArdourHost:
         })
         scripts = home / ".config/ardour7/scripts"
         scripts.mkdir(parents=True)
-        shutil.copy(HERE / "qv_midi_log.lua", scripts / "qv_midi_log.lua")
+        for script in ("qv_midi_log.lua", "qv_midi_note.lua"):
+            shutil.copy(HERE / script, scripts / script)
         self.names = parameter_names(binaries["LV2"])
         self.install()
 
@@ -329,7 +330,25 @@ def test_preset_load(host):
     check(abs(snapshot_step(state, 1, 2, "pitch", 2)) < TOLERANCE, "snapshot 2 holds snapshot 1's pitch edit")
 
 
-TESTS = [test_save_and_reopen, test_snapshot_switch, test_preset_load]
+def test_midi_transposition(host):
+    """A change the plug-in makes on its own while the host plays (the
+    transposition set by an incoming note) reaches the host's copy."""
+    settings = Path(host.env["XDG_CONFIG_HOME"]) / "ZO-Revirid" / "QV-KRT_free.settings"
+    settings.parent.mkdir(parents=True, exist_ok=True)
+    settings.write_text('<?xml version="1.0" encoding="UTF-8"?>\n<QVKRTFREE midisettings_transpassignednote="60"/>\n')
+
+    directory = str(host.session_dir("transp"))
+    run = host.run("transp",
+                   f"QV.create({directory!r}, 'transp', 62)\nQV.roll('transposed', 4)\nQV.settle()\n"
+                   "QV.print_host_values('transposed')\nQV.save('transposed')\nQV.close()\n")
+
+    state = host.plugin_state("transp", "transposed")
+    check(abs(float(state.get("krt_transp")) - 14 / 24) < TOLERANCE,
+          f"the incoming note did not transpose (krt_transp {state.get('krt_transp')})")
+    compare_host_with_state(host.fmt, run.host["transposed"], state, host.names, "after the transposition")
+
+
+TESTS = [test_save_and_reopen, test_snapshot_switch, test_preset_load, test_midi_transposition]
 
 
 def ardour_available(env):

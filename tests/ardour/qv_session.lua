@@ -49,7 +49,7 @@ local function find_processors (route)
 		local proc = route:nth_plugin (i)
 		if proc:isnil () then break end
 		local name = proc:display_name ()
-		if name == "QV MIDI Log" then log = proc else plug = proc end
+		if name == "QV MIDI Log" then log = proc elseif name ~= "QV MIDI Note" then plug = proc end
 		i = i + 1
 	end
 	if not plug then QV.fail ("plug-in not found on the track") end
@@ -110,7 +110,9 @@ local function attach (session)
 	print ("INFO controls " .. QV.control_count)
 end
 
-function QV.create (dir, name)
+-- A new session with the test track. With a note number, a generator before
+-- the plug-in sends that note once when the transport first rolls.
+function QV.create (dir, name, note)
 	local session = create_session (dir, name, QV.rate)
 	if not session then QV.fail ("cannot create session") end
 
@@ -128,6 +130,13 @@ function QV.create (dir, name)
 	local log = ARDOUR.LuaAPI.new_luaproc (session, "QV MIDI Log")
 	if log:isnil () then QV.fail ("cannot load the MIDI logger") end
 	track:add_processor_by_index (log, 1, nil, true)
+
+	if note then
+		local generator = ARDOUR.LuaAPI.new_luaproc (session, "QV MIDI Note")
+		if generator:isnil () then QV.fail ("cannot load the note generator") end
+		track:add_processor_by_index (generator, 0, nil, true)
+		ARDOUR.LuaAPI.set_processor_param (generator, 0, note)
+	end
 
 	sleep (0.5)
 	attach (session)
