@@ -1,5 +1,11 @@
 #include "QvParamBase.h"
 
+namespace
+{
+    /** Non-zero while this thread sets a parameter through setParamValueAt. */
+    thread_local int internalSetDepth = 0;
+}
+
 QvParamBase::QvParamBase()
 {
     random.setSeedRandomly();
@@ -93,7 +99,9 @@ void QvParamBase::setParamValueAt (int index, float normalisedValue)
     if (auto* p = getParameterAt (index))
     {
         const auto before = p->getValue();
+        ++internalSetDepth;
         p->setValue (normalisedValue);
+        --internalSetDepth;
 
         if (p->getValue() != before)
             markForHost (index);
@@ -139,13 +147,54 @@ int QvParamBase::notifyHostOfParameterChanges()
 
             // The value-tree state's own listener ignores an unchanged value,
             // so this reaches the host (and the editor's attachments) only.
-            if (auto* p = getParameterAt ((int) w * 32 + b))
+            const int index = (int) w * 32 + b;
+
+            if (auto* p = getParameterAt (index))
             {
-                p->sendValueChangedMessageToListeners (p->getValue());
+                const auto value = p->getValue();
+                noteReported (index, value);
+                p->sendValueChangedMessageToListeners (value);
                 ++reported;
             }
         }
     }
 
     return reported;
+}
+
+//==============================================================================
+int QvParamBase::recallSlotOf (int index) noexcept
+{
+    if (const int block = ParamIndex::blockOf (index); block >= 0)
+        return index - ParamIndex::blockBase (block) >= ParamIndex::firstStep ? block : -1;
+
+    if (index >= ParamIndex::chainerFirstStep && index < ParamIndex::chainerFirstStep + ParamIndex::numChainSteps)
+        return SnapshotTrees::numBlocks;
+
+    return -1;
+}
+
+void QvParamBase::noteReported (int index, float normalisedValue) noexcept
+{
+    if (const int slot = recallSlotOf (index); slot >= 0)
+    {
+        reportedValue[(size_t) index].store (normalisedValue, std::memory_order_relaxed);
+        reportedRecall[(size_t) index].store (recallCount[(size_t) slot].load (std::memory_order_relaxed) + 1,
+                                              std::memory_order_relaxed);
+    }
+}
+
+bool QvParamBase::isOutdatedEcho (int index) noexcept
+{
+    const int slot = recallSlotOf (index);
+
+    if (slot < 0 || internalSetDepth > 0)
+        return false;
+
+    const auto reportedAt = reportedRecall[(size_t) index].exchange (0, std::memory_order_relaxed);
+
+    if (reportedAt == 0 || reportedAt == recallCount[(size_t) slot].load (std::memory_order_relaxed) + 1)
+        return false;
+
+    return getParamValueAt (index) == reportedValue[(size_t) index].load (std::memory_order_relaxed);
 }

@@ -162,5 +162,21 @@ private:
     std::array<std::atomic<std::uint32_t>, (ParamIndex::numParams + 31) / 32> hostReportPending {};
     void markForHost (int index) noexcept;
 
+    // A VST3 host passes each report back to the plug-in as a parameter
+    // change. If a snapshot recall came in between, that echo would write the
+    // previous snapshot's value into the one now selected. So the last value
+    // reported of each step parameter is kept with the recall count of its
+    // block (or of the chain) at that time, plus one; zero means no report
+    // is waiting for its echo. Recall counts: blocks 0..2, then the chain.
+    std::array<std::atomic<float>, ParamIndex::numParams> reportedValue {};
+    std::array<std::atomic<std::uint32_t>, ParamIndex::numParams> reportedRecall {};
+    std::array<std::atomic<std::uint32_t>, SnapshotTrees::numBlocks + 1> recallCount {};
+    static int recallSlotOf (int index) noexcept;
+    void noteReported (int index, float normalisedValue) noexcept;
+    /** For a change the plug-in did not make itself: true when it is the echo
+        of a report made before the last recall (and so must not be stored);
+        otherwise forgets the report, as the host has moved on. */
+    bool isOutdatedEcho (int index) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (QvParamBase)
 };

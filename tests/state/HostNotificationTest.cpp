@@ -177,3 +177,33 @@ TEST (HostNotification, OnlyRealChangesAreReportedAndEachOnce)
     EXPECT_EQ (host.staleIndices(), std::vector<int>{});
     EXPECT_LE (host.reports - before, ParamIndex::numLanes * ParamIndex::numStepsPerBlock + 1);
 }
+
+TEST (HostNotification, AReportEchoedBackAfterARecallDoesNotOverwriteTheNewSnapshot)
+{
+    DararAudioProcessor p;
+    const int pitch2 = stepIndex (0, ParamIndex::pitch, 1);
+    const int chain2 = chainStepIndex (1);
+    editSnapshotOne (p);
+    runMessageLoop (50);                                        // reported: pitch 7, chain step 5
+
+    setReal (p, selectorIndex (0), 1.0f);                       // recall of snapshot 2 before the
+    setReal (p, ParamIndex::chainerSnapshot, 1.0f);             // host has echoed the reports
+    ASSERT_EQ (getReal (p, pitch2), 0.0f);
+
+    // A VST3 host sends the reported values back as parameter changes.
+    p.getParameterAt (pitch2)->setValueNotifyingHost (p.getParameterAt (pitch2)->convertTo0to1 (7.0f));
+    p.getParameterAt (chain2)->setValueNotifyingHost (p.getParameterAt (chain2)->convertTo0to1 (5.0f));
+
+    EXPECT_EQ (treeStep (p, 0, 1, "pitch_step2"), 0.0);
+    EXPECT_EQ (getReal (p, pitch2), 0.0f);
+    EXPECT_EQ (p.getEngine().getBlock (0).getPitch (1, 1), 0.0f);
+    EXPECT_NEAR (treeGrid (p, 1, 1), 1.0 / 7.0, 1.0e-6);         // snapshot 2's own chain step
+    EXPECT_NEAR (treeStep (p, 0, 0, "pitch_step2"), 7.0 / 11.0, 1.0e-6);
+
+    // Once the recalled values are reported, the same value set through the
+    // host is an edit like any other.
+    runMessageLoop (50);
+    p.getParameterAt (pitch2)->setValueNotifyingHost (p.getParameterAt (pitch2)->convertTo0to1 (7.0f));
+    EXPECT_NEAR (treeStep (p, 0, 1, "pitch_step2"), 7.0 / 11.0, 1.0e-6);
+    EXPECT_NEAR (getReal (p, pitch2), 7.0f, 1.0e-5f);
+}
