@@ -40,6 +40,11 @@ DararAudioProcessor::DararAudioProcessor()
 
     setSnapshotSyncReady (true);
 
+    // LV2 hosts learn parameter values only from what the plug-in reports,
+    // and the wrapper does not answer a host's request for them: report all.
+    if (wrapperType == wrapperType_LV2)
+        markAllParametersForHost();
+
     stopTimer (undoTransactionTimer);
     startTimer (messageThreadTimer, 10);
     startTimer (baseNoteTimer, 300);
@@ -388,6 +393,7 @@ void DararAudioProcessor::timerCallback (int timerID)
         case messageThreadTimer:
             applyPendingTransposition();
             getSnapshotTrees().synchronise();
+            notifyHostOfParameterChanges();
 
             if (undoRestartPending.exchange (false, std::memory_order_relaxed))
                 startTimer (undoTransactionTimer, 50);

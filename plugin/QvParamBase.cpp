@@ -1,5 +1,11 @@
 #include "QvParamBase.h"
 
+namespace
+{
+    /** Non-zero while this thread sets a parameter through setParamValueAt. */
+    thread_local int internalSetDepth = 0;
+}
+
 QvParamBase::QvParamBase()
 {
     random.setSeedRandomly();
@@ -98,5 +104,104 @@ float QvParamBase::getParamDefaultAt (int index) const
 void QvParamBase::setParamValueAt (int index, float normalisedValue)
 {
     if (auto* p = getParameterAt (index))
+    {
+        const auto before = p->getValue();
+        ++internalSetDepth;
         p->setValue (normalisedValue);
+        --internalSetDepth;
+
+        if (p->getValue() != before)
+            markForHost (index);
+    }
+}
+
+//==============================================================================
+void QvParamBase::markForHost (int index) noexcept
+{
+    const auto word = (size_t) index / 32;
+
+    if (word < hostReportPending.size())
+        hostReportPending[word].fetch_or (std::uint32_t { 1 } << (index % 32), std::memory_order_relaxed);
+}
+
+void QvParamBase::markAllParametersForHost() noexcept
+{
+    for (int i = 0; i < (int) parameters.size(); ++i)
+        markForHost (i);
+}
+
+bool QvParamBase::hasParameterChangesForHost() const noexcept
+{
+    for (const auto& word : hostReportPending)
+        if (word.load (std::memory_order_relaxed) != 0)
+            return true;
+
+    return false;
+}
+
+int QvParamBase::notifyHostOfParameterChanges()
+{
+    int reported = 0;
+
+    for (size_t w = 0; w < hostReportPending.size(); ++w)
+    {
+        auto bits = hostReportPending[w].exchange (0, std::memory_order_relaxed);
+
+        for (int b = 0; bits != 0; ++b, bits >>= 1)
+        {
+            if ((bits & 1u) == 0)
+                continue;
+
+            // The value-tree state's own listener ignores an unchanged value,
+            // so this reaches the host (and the editor's attachments) only.
+            const int index = (int) w * 32 + b;
+
+            if (auto* p = getParameterAt (index))
+            {
+                const auto value = p->getValue();
+                noteReported (index, value);
+                p->sendValueChangedMessageToListeners (value);
+                ++reported;
+            }
+        }
+    }
+
+    return reported;
+}
+
+//==============================================================================
+int QvParamBase::recallSlotOf (int index) noexcept
+{
+    if (const int block = ParamIndex::blockOf (index); block >= 0)
+        return index - ParamIndex::blockBase (block) >= ParamIndex::firstStep ? block : -1;
+
+    if (index >= ParamIndex::chainerFirstStep && index < ParamIndex::chainerFirstStep + ParamIndex::numChainSteps)
+        return SnapshotTrees::numBlocks;
+
+    return -1;
+}
+
+void QvParamBase::noteReported (int index, float normalisedValue) noexcept
+{
+    if (const int slot = recallSlotOf (index); slot >= 0)
+    {
+        reportedValue[(size_t) index].store (normalisedValue, std::memory_order_relaxed);
+        reportedRecall[(size_t) index].store (recallCount[(size_t) slot].load (std::memory_order_relaxed) + 1,
+                                              std::memory_order_relaxed);
+    }
+}
+
+bool QvParamBase::isOutdatedEcho (int index) noexcept
+{
+    const int slot = recallSlotOf (index);
+
+    if (slot < 0 || internalSetDepth > 0)
+        return false;
+
+    const auto reportedAt = reportedRecall[(size_t) index].exchange (0, std::memory_order_relaxed);
+
+    if (reportedAt == 0 || reportedAt == recallCount[(size_t) slot].load (std::memory_order_relaxed) + 1)
+        return false;
+
+    return getParamValueAt (index) == reportedValue[(size_t) index].load (std::memory_order_relaxed);
 }

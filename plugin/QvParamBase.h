@@ -1,11 +1,14 @@
 #pragma once
 
 #include "ParamLayoutTable.h"
+#include "engine/ParamIndex.h"
 #include "state/SnapshotTrees.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -23,7 +26,9 @@ public:
     /** Normalised default of the parameter at a table index. */
     float getParamDefaultAt (int index) const;
     /** Sets a normalised value with the parameter's plain set operation: its
-        listeners run on this thread if the value changes; the host is not told. */
+        listeners run on this thread if the value changes. A change is marked
+        for the host (lock-free, any thread); notifyHostOfParameterChanges()
+        then tells the host, without a gesture. */
     void setParamValueAt (int index, float normalisedValue);
 
     /** Every parameter change, by table index and real value, on the thread
@@ -32,6 +37,19 @@ public:
         thread never looks an identifier up. */
     virtual void parameterChangedAt (int /*index*/, float /*realValue*/) {}
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Tells the host the current value of every parameter marked since the
+        last call, through the parameter's listeners (the format wrappers), as
+        a value change without a begin/end gesture, so the host's copy follows
+        the plug-in and no automation is recorded as if the user had moved the
+        control. Message thread: the wrappers drop notifications made inside
+        the host's own parameter callbacks, and some may not be made on the
+        audio thread. Returns the number of parameters reported. */
+    int notifyHostOfParameterChanges();
+    /** Marks every parameter for the next notification. */
+    void markAllParametersForHost() noexcept;
+    /** True when a marked change has not been reported yet. */
+    bool hasParameterChangesForHost() const noexcept;
 
     /** Table index of a parameter identifier, or -1. */
     int getParamIndex (const juce::String& identifier) const;
@@ -83,8 +101,8 @@ public:
 
     //==============================================================================
     // The editor's lane operations, on the message thread. Values are set on
-    // the parameters directly: listeners and attachments follow, the host is
-    // not told. Lane numbers here: pitch 0, oct 1, velo 2, gate 3, prob 4,
+    // the parameters directly: listeners and attachments follow, and the host
+    // hears of them through notifyHostOfParameterChanges(). Lane numbers here: pitch 0, oct 1, velo 2, gate 3, prob 4,
     // aux 5, onoff 6; mode 0 randomises, 1 resets.
 
     /** Rotates the used steps of a block (1..3) one step earlier (0) or later (1) in all seven lanes. */
@@ -157,6 +175,26 @@ private:
     std::vector<std::unique_ptr<IndexedListener>> indexedListeners;
     std::atomic<bool> snapshotSyncReady { false };
     SnapshotTrees snapshotTrees;
+
+    // One bit per parameter changed inside the plug-in and not yet reported to the host.
+    std::array<std::atomic<std::uint32_t>, (ParamIndex::numParams + 31) / 32> hostReportPending {};
+    void markForHost (int index) noexcept;
+
+    // A VST3 host passes each report back to the plug-in as a parameter
+    // change. If a snapshot recall came in between, that echo would write the
+    // previous snapshot's value into the one now selected. So the last value
+    // reported of each step parameter is kept with the recall count of its
+    // block (or of the chain) at that time, plus one; zero means no report
+    // is waiting for its echo. Recall counts: blocks 0..2, then the chain.
+    std::array<std::atomic<float>, ParamIndex::numParams> reportedValue {};
+    std::array<std::atomic<std::uint32_t>, ParamIndex::numParams> reportedRecall {};
+    std::array<std::atomic<std::uint32_t>, SnapshotTrees::numBlocks + 1> recallCount {};
+    static int recallSlotOf (int index) noexcept;
+    void noteReported (int index, float normalisedValue) noexcept;
+    /** For a change the plug-in did not make itself: true when it is the echo
+        of a report made before the last recall (and so must not be stored);
+        otherwise forgets the report, as the host has moved on. */
+    bool isOutdatedEcho (int index) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (QvParamBase)
 };

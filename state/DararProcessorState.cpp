@@ -115,6 +115,12 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
     sendAllStepValuesToEngine();
 
     setSnapshotSyncReady (true);
+
+    // The parameters that changed are reported to the host by the message
+    // thread's timer. An LV2 host has no other way to re-read the values of
+    // a restored state, so it hears them all.
+    if (wrapperType == wrapperType_LV2)
+        markAllParametersForHost();
 }
 
 void DararAudioProcessor::initializeAllParams()

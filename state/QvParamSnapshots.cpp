@@ -51,6 +51,27 @@ float QvParamBase::getParamRealValueAt (int index) const
 //==============================================================================
 void QvParamBase::routeToSnapshots (int index, float x)
 {
+    if (isOutdatedEcho (index))
+    {
+        // A value from the snapshot selected before: the selected snapshot
+        // keeps its own, and the parameter (and so the engine and, through the
+        // report, the host) goes back to it.
+        if (const int block = ParamIndex::blockOf (index); block >= 0)
+        {
+            const int stepOffset = index - ParamIndex::blockBase (block) - ParamIndex::firstStep;
+            recallParamValue (index, snapshotTrees.readStep (block, getSelectedSeqBlockSnapshot (block),
+                                                             stepOffset / ParamIndex::numStepsPerBlock,
+                                                             stepOffset % ParamIndex::numStepsPerBlock));
+        }
+        else
+        {
+            recallParamValue (index, snapshotTrees.readChainStep (getSelectedChainSnapshot(),
+                                                                  index - ParamIndex::chainerFirstStep));
+        }
+
+        return;
+    }
+
     if (const int block = ParamIndex::blockOf (index); block >= 0)
     {
         const int offset = index - ParamIndex::blockBase (block);
@@ -103,6 +124,7 @@ void QvParamBase::recallSeqBlockSnapshot (int block)
         return;
 
     const int n = getSelectedSeqBlockSnapshot (block);
+    recallCount[(size_t) block].fetch_add (1, std::memory_order_relaxed);
 
     for (int s = 0; s < SnapshotTrees::numSteps; ++s)
     {
@@ -127,6 +149,7 @@ void QvParamBase::recallChainSnapshot()
         return;
 
     const int n = getSelectedChainSnapshot();
+    recallCount[SnapshotTrees::numBlocks].fetch_add (1, std::memory_order_relaxed);
 
     for (int k = 0; k < SnapshotTrees::numChainPositions; ++k)
     {
