@@ -245,7 +245,7 @@ namespace
         { "BackByFractions",     { "--jump", "2.6,0.3", "--jump", "3.1,1.85", "--jump", "4.4,4.15" }, { "--block-size", "256" } },
         { "ForwardByFractions",  { "--jump", "1.3,9.8", "--jump", "11.2,13.62" },                      { "--block-size", "333" } },
         { "IntoTheChainOffset",  { "--jump", "2.5,5.0002", "--jump", "6.9,1.0" },                      { "--block-size", "128" } },
-        { "RandomBlocks",        { "--jump", "3.7,1.1", "--jump", "2.9,7.45" },
+        { "RandomBlocks",        { "--jump", "3.7,1.1", "--jump", "4.9,7.45" },
                                  { "--block-size", "2000", "--random-block-sizes", "3" } },
     };
 

@@ -89,7 +89,7 @@ TEST_P (HostBypassTest, FormatBypassEndsTheNoteSendsNothingAndResumesOnTheNextBe
 
     const juce::int64 bypassedFrom = 26624;             // first block start at or after beat 1.1
     const juce::int64 processingFrom = 62464;           // first block start at or after beat 2.6
-    const juce::int64 resumedAt = 72192;                // first block start within 0.1 beat after beat 3
+    const juce::int64 resumedAt = 72016;                // the chain step just after beat 3, as at every beat
 
     // Up to the bypass, exactly what the plug-in plays without one.
     size_t before = 0;
@@ -107,7 +107,7 @@ TEST_P (HostBypassTest, FormatBypassEndsTheNoteSendsNothingAndResumesOnTheNextBe
     }
 
     // The sounding note ends at the first bypassed sample; then nothing
-    // until the first block in the next beat after the bypass ends.
+    // until just after the host's next beat after the bypass ends.
     ASSERT_LT (before, r.events.size());
     EXPECT_EQ (r.events[before].sample, bypassedFrom);
     EXPECT_EQ (r.events[before].kind, "note-off");

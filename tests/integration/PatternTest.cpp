@@ -230,53 +230,32 @@ namespace
         double startBeat;
         int blockSize;
         int beats;
-        juce::int64 firstNoteOn;    // run sample; -1: nothing is played
+        juce::int64 firstNoteOn;    // run sample
     };
 
     void PrintTo (const MidBeatCase& c, std::ostream* os)    { *os << c.name; }
 
+    // The first chain step comes just after the host's next beat, as every
+    // later one does: 16 samples after it at 120 BPM and 48 kHz, whatever
+    // the blocks.
     const MidBeatCase midBeatCases[] = {
-        // A block begins exactly on beat 1.
-        { "BlockOnTheBeat", 0.5, 240, 3, 12000 },
-        // The first block beginning within 0.1 beat after beat 1 starts at 12032.
-        { "BlockAfterTheBeat", 0.5, 256, 3, 12032 },
-        { "LateInTheBeat", 1.75, 256, 2, 6144 },
-        // No block begins within 0.1 beat after a beat: the sequencer never starts.
-        { "NeverNearABeat", 0.5, 8192, 3, -1 },
+        { "BlockOnTheBeat", 0.5, 240, 3, 12016 },
+        { "BlockAfterTheBeat", 0.5, 256, 3, 12016 },
+        { "LateInTheBeat", 1.75, 256, 2, 6016 },
+        { "BlocksLongerThanABeat", 0.5, 8192, 3, 12016 },
     };
 
     class MidBeatStartTest : public ::testing::TestWithParam<std::tuple<PluginFormat, MidBeatCase>> {};
 }
 
-TEST_P (MidBeatStartTest, WaitsForTheNextBeat)
+TEST_P (MidBeatStartTest, StartsJustAfterTheNextBeat)
 {
     const auto& [format, c] = GetParam();
     const auto r = runHost (format, { "--start-beat", juce::String (c.startBeat), "--block-size", juce::String (c.blockSize),
                                       "--beats", juce::String (c.beats), "--print-blocks" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
 
-    // The sequencer starts with the first block that begins within 0.1 beat after a beat.
-    juce::int64 firstSynced = -1;
-
-    for (const auto& b : r.blocks)
-    {
-        if (b.beat - std::floor (b.beat) < 0.1)
-        {
-            firstSynced = b.sample;
-            break;
-        }
-    }
-
-    EXPECT_EQ (firstSynced, c.firstNoteOn);
-
     const auto ons = r.eventsOfKind ("note-on");
-
-    if (c.firstNoteOn < 0)
-    {
-        EXPECT_TRUE (r.events.empty());
-        return;
-    }
-
     ASSERT_FALSE (ons.empty());
     EXPECT_EQ (r.events.front().sample, c.firstNoteOn) << "nothing comes before the first note";
     EXPECT_EQ (ons.front().sample, c.firstNoteOn);
