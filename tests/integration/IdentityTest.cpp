@@ -64,6 +64,38 @@ TEST_P (IdentityTest, ReportsTheIdentityAHostSees)
 
 INSTANTIATE_TEST_SUITE_P (AllFormats, IdentityTest, ::testing::ValuesIn (identityCases), caseName);
 
+TEST (OutputPinTest, Vst2ReportsOneActiveStereoPair)
+{
+    // effGetOutputProperties as a VST 2 host reads it: both pins active with
+    // a valid speaker arrangement (flags 1 | 4), the first marked as the start
+    // of a stereo pair (2), both in the stereo arrangement (1). Hosts that see
+    // flags 0 take the outputs for two inactive mono pins.
+    const auto r = runHost (PluginFormat::vst2, { "--info" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    ASSERT_EQ (r.identity.count ("output-pin 0"), 1u) << r.output;
+    EXPECT_EQ (r.identity.at ("output-pin 0"), "label=Output L; flags=7 active stereo speaker; arrangement=1 stereo");
+    EXPECT_EQ (r.identity.at ("output-pin 1"), "label=Output R; flags=5 active speaker; arrangement=1 stereo");
+    EXPECT_EQ (r.identity.count ("output-pin 2"), 0u);
+}
+
+TEST (OutputPinTest, Vst3AndLv2ReportOneStereoOutputBus)
+{
+    for (auto f : { PluginFormat::vst3, PluginFormat::lv2 })
+    {
+        SCOPED_TRACE (formatName (f));
+        const auto r = runHost (f, { "--info" });
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+
+        for (const auto* key : { "output-pin 0", "output-pin 1" })
+        {
+            ASSERT_EQ (r.identity.count (key), 1u) << r.output;
+            EXPECT_TRUE (r.identity.at (key).endsWith ("; flags=-; arrangement=stereo")) << r.identity.at (key);
+        }
+
+        EXPECT_EQ (r.identity.count ("output-pin 2"), 0u);
+    }
+}
+
 //==============================================================================
 class ParameterListTest : public ::testing::Test
 {

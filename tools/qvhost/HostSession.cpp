@@ -258,6 +258,29 @@ void HostSession::printIdentity()
     line ("category", (id.category >= 0 ? juce::String (id.category) + " " : juce::String()) + id.categoryName);
     line ("inputs", juce::String (id.numInputs));
     line ("outputs", juce::String (id.numOutputs));
+
+    // "output-pin 0: label=Output L; flags=7 active stereo speaker; arrangement=1 stereo"
+    for (size_t i = 0; i < id.outputPins.size(); ++i)
+    {
+        const auto& pin = id.outputPins[i];
+        juce::String flags ("-");
+
+        if (pin.flags >= 0)
+        {
+            flags = juce::String (pin.flags);
+
+            if ((pin.flags & 1) != 0) flags << " active";
+            if ((pin.flags & 2) != 0) flags << " stereo";
+            if ((pin.flags & 4) != 0) flags << " speaker";
+        }
+
+        // The arrangement code is VST 2's; the other formats only name the layout.
+        const auto arrangement = pin.flags >= 0 ? juce::String (pin.arrangement) + " " + pin.arrangementName
+                                                : pin.arrangementName;
+        std::cout << "output-pin " << i << ": label=" << pin.label << "; flags=" << flags
+                  << "; arrangement=" << arrangement << '\n';
+    }
+
     line ("accepts-midi", id.acceptsMidi ? "yes" : "no");
     line ("produces-midi", id.producesMidi ? "yes" : "no");
     line ("parameters", juce::String (id.numParameters));

@@ -3,6 +3,19 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
+
+/** One audio output channel as the format describes it to a host. VST 2
+    reports each pin with flags (kVstPinIsActive 1, kVstPinIsStereo 2 on the
+    first pin of a pair, kVstPinUseSpeaker 4) and a speaker arrangement; the
+    other formats report their buses, so their pins have no flags (-1). */
+struct OutputPin
+{
+    juce::String label;
+    int flags = -1;
+    int arrangement = -1;           // VST 2 speaker arrangement code (valid when flags is)
+    juce::String arrangementName;   // "stereo", "mono"...
+};
 
 /** What a host learns about a plug-in when it loads it. Fields a format
     cannot report keep their "unknown" values (empty text, -1). */
@@ -19,6 +32,7 @@ struct PluginIdentity
     juce::String categoryName;
     int numInputs = 0;
     int numOutputs = 0;
+    std::vector<OutputPin> outputPins;
     int numParameters = 0;          // everything the host sees
     int numPluginParameters = 0;    // without those the format's wrapper adds
     bool acceptsMidi = false;

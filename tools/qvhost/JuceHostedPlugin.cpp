@@ -166,6 +166,23 @@ PluginIdentity JuceHostedPlugin::getIdentity()
     id.categoryName = d.category;
     id.numInputs = impl->instance->getTotalNumInputChannels();
     id.numOutputs = impl->instance->getTotalNumOutputChannels();
+
+    for (int b = 0; b < impl->instance->getBusCount (false); ++b)
+    {
+        const auto* bus = impl->instance->getBus (false, b);
+        const auto layout = bus->getCurrentLayout();
+
+        for (int c = 0; c < layout.size(); ++c)
+        {
+            OutputPin pin;
+            pin.label = bus->getName() + " " + juce::AudioChannelSet::getAbbreviatedChannelTypeName (layout.getTypeOfChannel (c));
+            pin.arrangementName = layout == juce::AudioChannelSet::stereo() ? "stereo"
+                                : layout == juce::AudioChannelSet::mono()   ? "mono"
+                                                                             : layout.getDescription();
+            id.outputPins.push_back (pin);
+        }
+    }
+
     id.numParameters = impl->instance->getParameters().size();
 
     for (int i = 0; i < id.numParameters; ++i)

@@ -2,18 +2,19 @@
 
 #include <dlfcn.h>
 
-// JUCE declares a global AEffect of its own, so the interface header gets a
-// namespace.
-namespace fst
+// The interface as the plug-in's wrapper sees it (cmake/vst2sdk: the
+// system's fst header with the values hosts use). JUCE declares a global
+// AEffect of its own, so the interface header gets a namespace.
+namespace vst2
 {
-#include <pluginterfaces/fst/fst.h>
+#include <pluginterfaces/vst2.x/aeffectx.h>
 }
 
 #include <cstring>
 #include <vector>
 
-using namespace fst;
-using Effect = fst::AEffect;
+using namespace vst2;
+using Effect = vst2::AEffect;
 
 namespace
 {
@@ -46,6 +47,32 @@ namespace
                                              "offline process", "shell", "generator" };
         return juce::isPositiveAndBelow (category, (int) std::size (names)) ? names[category] : "unknown";
     }
+
+    juce::String arrangementName (int type)
+    {
+        switch (type)
+        {
+            case kSpeakerArrUserDefined:    return "user-defined";
+            case kSpeakerArrEmpty:          return "empty";
+            case kSpeakerArrMono:           return "mono";
+            case kSpeakerArrStereo:         return "stereo";
+            case kSpeakerArrStereoSurround: return "stereo-surround";
+            case kSpeakerArrStereoCenter:   return "stereo-centre";
+            case kSpeakerArrStereoSide:     return "stereo-side";
+            case kSpeakerArrStereoCLfe:     return "stereo-centre-lfe";
+            case kSpeakerArr50:             return "5.0";
+            case kSpeakerArr51:             return "5.1";
+            default:                        return "other";
+        }
+    }
+
+    // The pin properties as a host receives them, with room for the reserved
+    // bytes that follow them in the hosts' own declaration of the structure.
+    struct PinPropertiesBuffer
+    {
+        VstPinProperties properties;
+        char reserved[128];
+    };
 }
 
 struct Vst2Plugin::Impl
@@ -309,6 +336,23 @@ PluginIdentity Vst2Plugin::getIdentity()
     id.numOutputs = fx.numOutputs;
     id.numParameters = fx.numParams;
     id.numPluginParameters = fx.numParams;
+    for (int i = 0; i < fx.numOutputs; ++i)
+    {
+        PinPropertiesBuffer buffer {};
+        OutputPin pin;
+
+        if (impl->dispatch (effGetOutputProperties, i, 0, &buffer) != 0)
+        {
+            const auto& p = buffer.properties;
+            pin.label = juce::String::fromUTF8 (p.label, (int) strnlen (p.label, sizeof (p.label)));
+            pin.flags = p.flags;
+            pin.arrangement = p.arrangementType;
+            pin.arrangementName = arrangementName (p.arrangementType);
+        }
+
+        id.outputPins.push_back (pin);
+    }
+
     id.acceptsMidi = impl->dispatch (effCanDo, 0, 0, (void*) "receiveVstMidiEvent") > 0;
     id.producesMidi = impl->dispatch (effCanDo, 0, 0, (void*) "sendVstMidiEvent") > 0;
     return id;

@@ -1,3 +1,3 @@
 // VST 2 interface for JUCE's VST wrapper: see aeffect.h beside this file.
 #pragma once
-#include <pluginterfaces/fst/aeffectx.h>
+#include "aeffect.h"
