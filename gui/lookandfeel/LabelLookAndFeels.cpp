@@ -65,7 +65,8 @@ void daRAR_NoteDispLabel::drawLabel (Graphics& g, Label& label)
 
     if (label.getName() == "noteDisp")
     {
-        drawNoteName (g, getDisplayText (label), areaInsideBorder (label));
+        // The font follows the label's whole height; the side borders narrow it.
+        drawNoteName (g, getDisplayText (label), areaInsideBorder (label).withY (0).withHeight (h));
         return;
     }
 

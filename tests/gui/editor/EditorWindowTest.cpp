@@ -204,7 +204,9 @@ TEST_F (EditorWindow, UndoAndRedoButtonsShowWhetherThereIsAnythingToUndo)
     // With something to undo before the editor opens, the buttons show it
     // from the first paint on, before the editor's timer has run once.
     processor->setParamValueAt (ParamIndex::stepParam (0, ParamIndex::pitch, 1), 0.25f);
+    runMessageLoop (200);
     const bool couldUndo = processor->getUndoManager().canUndo();
+    EXPECT_TRUE (couldUndo);
     openEditor (false);
 
     auto shows = [] (TextButton* b, bool available)
@@ -216,7 +218,7 @@ TEST_F (EditorWindow, UndoAndRedoButtonsShowWhetherThereIsAnythingToUndo)
     EXPECT_TRUE (shows (gui().getUndoButton(), couldUndo));
     EXPECT_TRUE (shows (gui().getRedoButton(), false));
     closeEditor();
-    processor->getUndoManager().clearUndoHistory();
+    processor = std::make_unique<DararAudioProcessor>();
 
     openEditor (true);
     auto* undo = gui().getUndoButton();
@@ -337,6 +339,7 @@ TEST_F (EditorWindow, NoteNamesAndPresetArrowsAtEverySize)
         runMessageLoop (200);
         const auto image = snapshot (editor());
         shots.push_back (image);
+        writePng (image, screenshotFolder().getChildFile ("editor-sizes-" + String (size.x) + "x" + String (size.y) + ".png"));
 
         auto& pitch = gui().getBlockPanel (0)->getPitchLane();
         const auto origin = pitch.getScreenPosition() - editor().getScreenPosition();
@@ -379,10 +382,19 @@ TEST_F (EditorWindow, NoteNamesAndPresetArrowsAtEverySize)
                     last = x;
                 }
             ASSERT_GT (last, first) << size.x;
+
+            // Ink of the left and the right third of the shape: the flat side is heavier.
+            const int third = jmax (1, (last - first + 1) / 3);
+            float leftInk = 0, rightInk = 0;
+            for (int i = 0; i < third; ++i)
+            {
+                leftInk += columnInk (first + i);
+                rightInk += columnInk (last - i);
+            }
             if (index == 3)
-                EXPECT_LT (columnInk (first), columnInk (last)) << "left arrow at " << size.x;
+                EXPECT_LT (leftInk, rightInk) << "left arrow at " << size.x;
             else
-                EXPECT_GT (columnInk (first), columnInk (last)) << "right arrow at " << size.x;
+                EXPECT_GT (leftInk, rightInk) << "right arrow at " << size.x;
         }
     }
 
