@@ -163,10 +163,10 @@ int run (const juce::StringArray& args)
     if (EditorPlayback::wantsPlayback (hostOptions))
     {
         playback = std::make_unique<EditorPlayback> (*instance, hostOptions);
-        juce::String error;
+        juce::String settingError;
 
-        if (! playback->applySettings (error))
-            return fail ("interaction mode: " + error, 1);
+        if (! playback->applySettings (settingError))
+            return fail ("interaction mode: " + settingError, 1);
 
         playback->start();
         std::cout << "interact: playing " << hostOptions.transport.lengthBeats << " beats at "
@@ -189,7 +189,10 @@ int run (const juce::StringArray& args)
     std::cout << "interact: command ended with status " << commandStatus << std::endl;
 
     if (playback != nullptr)
+    {
         playback->stop();
+        playback.reset();
+    }
 
     EditorWindowSupport::runMessageLoop (settleMs);
 

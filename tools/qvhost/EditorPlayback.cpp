@@ -18,12 +18,13 @@ EditorPlayback::EditorPlayback (juce::AudioProcessor& p, const HostOptions& o)
 
 EditorPlayback::~EditorPlayback()
 {
-    stopRequested = true;
-
+    // After stop() the processor may be gone: touch it only while playing.
     if (thread.joinable())
+    {
+        stopRequested = true;
         thread.join();
-
-    processor.setPlayHead (nullptr);
+        processor.setPlayHead (nullptr);
+    }
 }
 
 int EditorPlayback::findParameter (const juce::String& key) const
