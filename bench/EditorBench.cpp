@@ -1,7 +1,12 @@
-// The editor's cost: time from creating it to its first complete paint at two
-// sizes, and the CPU time of everything but the audio thread while the editor
-// is open, idle and with the transport playing. Needs a display: run it under
-// xvfb-run. It prints its figures; nothing here is a pass/fail test.
+// The editor's cost: time from creating it to its first complete paint (the
+// first editor in a process and a later one), and the CPU time of everything
+// but the audio thread with no editor and with the editor open, idle and with
+// the transport playing. Each figure is the median of several runs; the first
+// editor of a process is measured in fresh child processes. Needs a display:
+// run it under xvfb-run. It prints its figures; nothing here is a pass/fail
+// test.
+//
+//     qvkrt_editor_bench [--runs N] [--seconds S]
 
 #include "plugin/DararAudioProcessor.h"
 
@@ -9,9 +14,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -56,17 +64,19 @@ struct PlayHead : public AudioPlayHead
     {
         PositionInfo info;
         info.setBpm (120.0);
-        info.setIsPlaying (true);
+        info.setIsPlaying (playing.load());
         info.setPpqPosition (ppq.load());
         info.setTimeInSamples ((int64) samples.load());
         return info;
     }
 
+    std::atomic<bool> playing { true };
     std::atomic<double> ppq { 0.0 };
     std::atomic<long long> samples { 0 };
 };
 
-void measureFirstPaint (int width, int height)
+/** Milliseconds from creating an editor to its first complete paint. */
+double measureFirstPaint (int width, int height)
 {
     DararAudioProcessor processor;
     processor.setWindowSize (width, height);
@@ -86,15 +96,15 @@ void measureFirstPaint (int width, int height)
             Thread::sleep (1);
 
     const auto painted = Time::getMillisecondCounterHiRes();
-    std::cout << width << " x " << height << ": editor created in " << String (created - start, 1)
-              << " ms, first complete paint after " << String (painted - start, 1) << " ms\n";
+    ignoreUnused (created);
 
     editor->removeChildComponent (&probe);
     editor->removeFromDesktop();
+    return painted - start;
 }
 
 /** CPU of all threads but the audio thread, as a percentage of one core. */
-void measureCpu (bool withEditor, bool playing, double seconds)
+double measureCpu (bool withEditor, bool playing, double seconds)
 {
     DararAudioProcessor processor;
     constexpr double sampleRate = 48000.0;
@@ -102,6 +112,7 @@ void measureCpu (bool withEditor, bool playing, double seconds)
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
     PlayHead playHead;
+    playHead.playing = playing;
     processor.setPlayHead (&playHead);
 
     std::unique_ptr<AudioProcessorEditor> editor;
@@ -119,8 +130,8 @@ void measureCpu (bool withEditor, bool playing, double seconds)
     std::atomic<double> audioCpu { 0.0 };
     std::thread audio;
 
-    if (playing)
-        audio = std::thread ([&]
+    // The host calls the processor all the time, the transport stopped or playing.
+    audio = std::thread ([&]
         {
             AudioBuffer<float> buffer (2, blockSize);
             MidiBuffer midi;
@@ -133,8 +144,11 @@ void measureCpu (bool withEditor, bool playing, double seconds)
                 midi.clear();
                 processor.processBlock (buffer, midi);
                 done += blockSize;
-                playHead.samples = done;
-                playHead.ppq = (double) done / sampleRate * 2.0;
+                if (playing)
+                {
+                    playHead.samples = done;
+                    playHead.ppq = (double) done / sampleRate * 2.0;
+                }
                 const auto due = begin + (double) done / sampleRate * 1000.0;
                 const auto wait = due - Time::getMillisecondCounterHiRes();
                 if (wait > 0)
@@ -152,20 +166,57 @@ void measureCpu (bool withEditor, bool playing, double seconds)
         audio.join();
 
     const auto used = cpuSeconds (RUSAGE_SELF) - cpuBefore - audioCpu.load();
-    std::cout << (withEditor ? "editor open" : "no editor  ") << ", " << (playing ? "playing" : "idle   ")
-              << ": " << String (used / seconds * 100.0, 2) << " % of one core outside the audio thread\n";
 
     if (editor != nullptr)
         editor->removeFromDesktop();
 
     processor.setPlayHead (nullptr);
+    return used / seconds * 100.0;
+}
+
+double median (std::vector<double> v)
+{
+    std::sort (v.begin(), v.end());
+    const auto n = v.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
+}
+
+String describe (const std::vector<double>& v, int decimals)
+{
+    String all;
+    for (auto x : v)
+        all << (all.isEmpty() ? "" : " ") << String (x, decimals);
+    return String (median (v), decimals) + "  (runs: " + all + ")";
+}
+
+/** The child process's part: the first editor in this process, then a later one. */
+int measureFirstOpen()
+{
+    const auto first = measureFirstPaint (954, 702);
+    const auto later = measureFirstPaint (954, 702);
+    const auto large = measureFirstPaint (2120, 1560);
+    std::cout << "first-open " << first << " " << later << " " << large << std::endl;
+    return 0;
+}
+
+int loadAverageNote()
+{
+    double load[3] {};
+    if (getloadavg (load, 3) == 3)
+        std::cout << "load average " << String (load[0], 2) << " " << String (load[1], 2) << " "
+                  << String (load[2], 2) << " on " << SystemStats::getNumCpus() << " cores\n";
+    return 0;
 }
 } // namespace
 
-int main()
+int main (int argc, char* argv[])
 {
     ScopedFreshHome home;
     ScopedJuceInitialiser_GUI juce;
+
+    StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
 
     if (Desktop::getInstance().getDisplays().displays.isEmpty())
     {
@@ -173,15 +224,52 @@ int main()
         return 1;
     }
 
-    measureFirstPaint (954, 702);
-    measureFirstPaint (2120, 1560);
-    measureFirstPaint (954, 702);   // again, with fonts and caches warm
+    if (args.contains ("--first-open"))
+        return measureFirstOpen();
 
-    for (bool playing : { false, true })
+    const int runs = jmax (1, args.contains ("--runs") ? args[args.indexOf ("--runs") + 1].getIntValue() : 5);
+    const double seconds = args.contains ("--seconds") ? args[args.indexOf ("--seconds") + 1].getDoubleValue() : 6.0;
+    loadAverageNote();
+
+    // Opening: each child process opens its first editor, then a later one.
+    std::vector<double> first, later, large;
+    const auto self = File::getSpecialLocation (File::currentExecutableFile).getFullPathName();
+
+    for (int i = 0; i < runs; ++i)
     {
-        measureCpu (false, playing, 8.0);
-        measureCpu (true, playing, 8.0);
+        ChildProcess child;
+        if (! child.start (StringArray { self, "--first-open" }))
+            return 1;
+
+        const auto out = child.readAllProcessOutput();
+        const auto line = out.fromFirstOccurrenceOf ("first-open ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        const auto values = StringArray::fromTokens (line, " ", "");
+        if (values.size() != 3)
+        {
+            std::cerr << "unexpected output: " << out << "\n";
+            return 1;
+        }
+        first.push_back (values[0].getDoubleValue());
+        later.push_back (values[1].getDoubleValue());
+        large.push_back (values[2].getDoubleValue());
     }
 
+    std::cout << "first complete paint, first editor in a process, 954 x 702: " << describe (first, 1) << " ms\n"
+              << "first complete paint, a later editor, 954 x 702:            " << describe (later, 1) << " ms\n"
+              << "first complete paint, a later editor, 2120 x 1560:          " << describe (large, 1) << " ms\n";
+
+    // CPU time outside the audio thread, in % of one core.
+    for (bool playing : { false, true })
+        for (bool withEditor : { false, true })
+        {
+            std::vector<double> cpu;
+            for (int i = 0; i < runs; ++i)
+                cpu.push_back (measureCpu (withEditor, playing, seconds));
+
+            std::cout << (withEditor ? "editor open" : "no editor  ") << ", " << (playing ? "playing" : "stopped")
+                      << ": " << describe (cpu, 2) << " % of one core outside the audio thread\n";
+        }
+
+    loadAverageNote();
     return 0;
 }

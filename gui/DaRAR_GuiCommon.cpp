@@ -16,7 +16,8 @@ DaRAR_GuiCommon::DaRAR_GuiCommon()
 
     tabPanelLaf.setColour (TabbedComponent::outlineColourId, Colour (0xff000000));
     tabPanelLaf.setColour (TabbedButtonBar::frontTextColourId, Colour (0xff171717));
-    tabPanelLaf.setColour (TabbedButtonBar::tabTextColourId, Colour (0xffbbbbbb));
+    // Inactive captions in the palette's dark grey: readable on the light tab.
+    tabPanelLaf.setColour (TabbedButtonBar::tabTextColourId, Colour (0xff454545));
 
     panelFlatButtonLaf.setColour (TextButton::buttonColourId, Colour (0xff353535));
     panelFlatButtonLaf.setColour (TextButton::buttonOnColourId, Colour (0xffcccccc));

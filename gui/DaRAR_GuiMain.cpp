@@ -194,6 +194,11 @@ DaRAR_GuiMain::DaRAR_GuiMain (AudioProcessorValueTreeState& valueTreeState,
     undoButton = makeUndoRedo ("undo", "Undo");
     redoButton = makeUndoRedo ("redo", "Redo");
 
+    // Greyed out from the start (never the black of an unset colour) until
+    // the editor reports what can be undone.
+    setUndoAvailable (false);
+    setRedoAvailable (false);
+
     midiActivity.referTo (midiActivitySource);
     blockWindow = 0;
 

@@ -60,6 +60,9 @@ DararAudioProcessorEditor::DararAudioProcessorEditor (DararAudioProcessor& p)
     // only while the corner is dragged.
     setSize (processor.getWindowWidth(), processor.getWindowHeight());
 
+    // Undo and redo show their state from the first paint on.
+    refreshUndoRedo();
+
     startTimer (sizeTimer, sizeTimerMs);
     startTimer (undoRedoTimer, undoRedoTimerMs);
 }
@@ -111,12 +114,20 @@ void DararAudioProcessorEditor::timerCallback (int timerID)
         if (getWidth() != processor.getWindowWidth())
             processor.setWindowSize (getWidth(), getHeight());
     }
-    else if (timerID == undoRedoTimer && mainGui != nullptr)
+    else if (timerID == undoRedoTimer)
     {
-        auto& undoManager = processor.getUndoManager();
-        mainGui->setUndoAvailable (undoManager.canUndo());
-        mainGui->setRedoAvailable (undoManager.canRedo());
+        refreshUndoRedo();
     }
+}
+
+void DararAudioProcessorEditor::refreshUndoRedo()
+{
+    if (mainGui == nullptr)
+        return;
+
+    auto& undoManager = processor.getUndoManager();
+    mainGui->setUndoAvailable (undoManager.canUndo());
+    mainGui->setRedoAvailable (undoManager.canRedo());
 }
 
 void DararAudioProcessorEditor::handleAsyncUpdate()

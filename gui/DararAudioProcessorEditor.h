@@ -51,6 +51,9 @@ public:
     void timerCallback (int timerID) override;
     void handleAsyncUpdate() override;
 
+    /** Greys out undo and redo when there is nothing to undo or redo. */
+    void refreshUndoRedo();
+
     //==============================================================================
     // The plug-in menu's commands and the preset files.
 

@@ -13,6 +13,12 @@ namespace
     };
 
     constexpr int midiBufferCapacityBytes = 8192;
+
+    // The message-thread timer polls every 10 ms while something arrives
+    // (transposition keys, MIDI input, changes from other threads) and every
+    // 40 ms once a turn found nothing to do.
+    constexpr int messageThreadBusyMs  = 10;
+    constexpr int messageThreadQuietMs = 40;
 }
 
 DararAudioProcessor::DararAudioProcessor()
@@ -46,7 +52,7 @@ DararAudioProcessor::DararAudioProcessor()
         markAllParametersForHost();
 
     stopTimer (undoTransactionTimer);
-    startTimer (messageThreadTimer, 10);
+    startTimer (messageThreadTimer, messageThreadBusyMs);
     startTimer (baseNoteTimer, 300);
 }
 
@@ -391,20 +397,37 @@ void DararAudioProcessor::timerCallback (int timerID)
             break;
 
         case messageThreadTimer:
+        {
+            bool busy = transpositionPending.load (std::memory_order_relaxed);
             applyPendingTransposition();
             getSnapshotTrees().synchronise();
             notifyHostOfParameterChanges();
 
             if (undoRestartPending.exchange (false, std::memory_order_relaxed))
+            {
+                busy = true;
                 startTimer (undoTransactionTimer, 50);
+            }
 
             if (midiActivityPending.exchange (false, std::memory_order_relaxed))
+            {
+                busy = true;
                 midiActivity = 1;
+            }
 
+            // The mirrors' Values notify their listeners only when they change.
+            busy = busy || (int) rootValue.getValue() != rootMirror.get()
+                        || (int) scaleValue.getValue() != scaleMirror.get()
+                        || (int) transpositionValue.getValue() != transpositionMirror.get();
             rootValue = rootMirror.get();
             scaleValue = scaleMirror.get();
             transpositionValue = transpositionMirror.get();
+
+            if (const int interval = busy ? messageThreadBusyMs : messageThreadQuietMs;
+                getTimerInterval (messageThreadTimer) != interval)
+                startTimer (messageThreadTimer, interval);
             break;
+        }
 
         case baseNoteTimer:
             if (const int note = getBaseNote(); note != 0)

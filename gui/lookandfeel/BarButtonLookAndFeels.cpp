@@ -30,10 +30,46 @@ Font DaRAR_CLAF_MenuButton::getTextFont (const TextButton& button)
     return makeFont ("Montserrat Bold", (float) trunc (0.72f * h), true);
 }
 
+Path DaRAR_CLAF_MenuButton::createArrowTriangle (const TextButton& button)
+{
+    const auto text = button.getButtonText();
+    Path p;
+
+    if (text != "Q" && text != "R")
+        return p;
+
+    // The proportions of the "Arrows" glyphs at 0.95 of the button's height:
+    // 0.44 em wide, 0.48 em high, centred; never wider than the button.
+    const auto b = button.getLocalBounds().toFloat();
+    const auto em = 0.95f * b.getHeight();
+    const auto w = jmin (0.44f * em, jmax (1.0f, b.getWidth() - 4.0f));
+    const auto h = jmin (0.48f * em, jmax (1.0f, b.getHeight() - 4.0f));
+    const auto c = b.getCentre();
+    const auto left = c.x - 0.5f * w, right = c.x + 0.5f * w;
+    const auto top = c.y - 0.5f * h, bottom = c.y + 0.5f * h;
+
+    if (text == "R")
+        p.addTriangle (left, c.y, right, top, right, bottom);
+    else
+        p.addTriangle (right, c.y, left, bottom, left, top);
+
+    return p;
+}
+
 void DaRAR_CLAF_MenuButton::drawButtonText (Graphics& g, TextButton& button, bool, bool)
 {
-    g.setFont (getTextFont (button));
     g.setColour (Colour (0xffcccccc));
+
+    // The preset arrows are drawn as shapes, which scale to any size.
+    const auto arrow = createArrowTriangle (button);
+
+    if (! arrow.isEmpty())
+    {
+        g.fillPath (arrow);
+        return;
+    }
+
+    g.setFont (getTextFont (button));
     drawTextWithClassicIndents (g, button, button.getButtonText(), 0.5f);
 }
 

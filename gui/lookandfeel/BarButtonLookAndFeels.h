@@ -7,7 +7,8 @@
 */
 
 /** Flat dark buttons whose text is a word in Montserrat or, for "R" and "Q",
-    a left- or right-pointing triangle of the "Arrows" typeface.
+    a left- or right-pointing filled triangle (drawn as a shape in the
+    proportions of the "Arrows" typeface's glyphs).
 */
 class DaRAR_CLAF_MenuButton : public QvCLAF_Base
 {
@@ -18,6 +19,10 @@ public:
 
     /** The font of a menu-style button's text. */
     static juce::Font getTextFont (const juce::TextButton&);
+
+    /** The triangle of a preset arrow button ("R" points left, "Q" right),
+        centred in the button; empty for any other text. */
+    static juce::Path createArrowTriangle (const juce::TextButton&);
 };
 
 /** The MIDI output mute button: light when on, dark when off. */

@@ -61,11 +61,52 @@ void daRAR_NoteDispLabel::drawLabel (Graphics& g, Label& label)
         return;
 
     const auto h = label.getHeight();
-    const bool isNoteName = label.getName() == "noteDisp";
-
-    g.setFont (makeFont ("Montserrat Bold", (float) trunc (isNoteName ? 0.93 * h : 0.745 * h), true));
     g.setColour (label.findColour (Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+
+    if (label.getName() == "noteDisp")
+    {
+        // The font follows the label's whole height; the side borders narrow it.
+        drawNoteName (g, getDisplayText (label), areaInsideBorder (label).withY (0).withHeight (h));
+        return;
+    }
+
+    g.setFont (makeFont ("Montserrat Bold", (float) trunc (0.745 * h), true));
     g.drawFittedText (getDisplayText (label), areaInsideBorder (label), Justification::centred, 1, 0.5f);
+}
+
+Font daRAR_NoteDispLabel::fitNoteNameFont (const String& text, Rectangle<int> area)
+{
+    const auto fullHeight = (float) trunc (0.93 * area.getHeight());
+    auto font = makeFont ("Montserrat Bold", fullHeight, true);
+    const auto available = (float) area.getWidth();
+
+    if (available <= 0.0f || text.isEmpty())
+        return font;
+
+    // First a smaller font, down to the floor; then narrower letters.
+    auto width = font.getStringWidthFloat (text);
+
+    if (width > available)
+    {
+        font.setHeight (jmax (jmin (fullHeight, minimumNoteNameHeight), fullHeight * available / width));
+        width = font.getStringWidthFloat (text);
+    }
+
+    if (width > available)
+        font.setHorizontalScale (available / width);
+
+    return font;
+}
+
+void daRAR_NoteDispLabel::drawNoteName (Graphics& g, const String& text, Rectangle<int> area)
+{
+    // Laid out without curtailing: every letter is drawn, never an ellipsis.
+    const auto font = fitNoteNameFont (text, area);
+    GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), (float) area.getX(), (float) area.getY(),
+                          (float) area.getWidth(), (float) area.getHeight(), Justification::centred);
+    glyphs.draw (g);
 }
 
 Font daRAR_NoteDispLabel::getLabelFont (Label& label)

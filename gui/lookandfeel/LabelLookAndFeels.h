@@ -25,8 +25,9 @@ public:
 
 /** Value and note-name labels of the pitch lane.
 
-    A label named "noteDisp" shows the note name of its integer value; any
-    other label shows its value (0..1) as a three-digit number 000..127.
+    A label named "noteDisp" shows the note name of its integer value, shrunk
+    and squeezed to fit the width, never cut; any other label shows its value
+    (0..1) as a three-digit number 000..127.
 */
 class daRAR_NoteDispLabel : public QvCLAF_Base
 {
@@ -38,6 +39,19 @@ public:
 
     /** The text that drawLabel shows for the label. */
     juce::String getDisplayText (const juce::Label&) const;
+
+    /** The smallest font height a note name shrinks to before its letters
+        get narrower instead. */
+    static constexpr float minimumNoteNameHeight = 7.0f;
+
+    /** The font of a note name in the area: 0.93 of its height when the text
+        fits; otherwise smaller, down to minimumNoteNameHeight, and then
+        horizontally squeezed until the whole text fits the width. */
+    static juce::Font fitNoteNameFont (const juce::String& text, juce::Rectangle<int> area);
+
+    /** Draws a note name centred in the area with fitNoteNameFont: always
+        every letter, never an ellipsis. */
+    static void drawNoteName (juce::Graphics&, const juce::String& text, juce::Rectangle<int> area);
 
 private:
     juce::StringArray noteNames;

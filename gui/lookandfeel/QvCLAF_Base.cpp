@@ -2,6 +2,8 @@
 
 #include "QvkrtFonts.h"
 
+#include <array>
+
 namespace
 {
 struct EmbeddedFace
@@ -26,6 +28,39 @@ const EmbeddedFace embeddedFaces[] = {
     { "Nevis",                     BinaryData::RobotoBlack_ttf,              BinaryData::RobotoBlack_ttfSize },
     { "Montserrat Regular",        BinaryData::MontserratRegular_ttf,        BinaryData::MontserratRegular_ttfSize },
 };
+constexpr int numEmbeddedFaces = (int) (sizeof (embeddedFaces) / sizeof (embeddedFaces[0]));
+
+/** The typefaces built from the embedded data, once per process (until JUCE
+    shuts down): a later editor, and its new look-and-feel, reuse the parsed
+    faces and the glyphs already rendered from them instead of parsing every
+    face again. Index numEmbeddedFaces is Montserrat Bold. */
+class EmbeddedTypefaces : public juce::DeletedAtShutdown
+{
+public:
+    ~EmbeddedTypefaces() override   { clearSingletonInstance(); }
+
+    juce::Typeface::Ptr get (int index)
+    {
+        const juce::ScopedLock sl (lock);
+        auto& face = faces[(size_t) index];
+
+        if (face == nullptr)
+            face = index < numEmbeddedFaces
+                       ? juce::Typeface::createSystemTypefaceFor (embeddedFaces[index].data,
+                                                                  (size_t) embeddedFaces[index].size)
+                       : juce::Typeface::createSystemTypefaceFor (BinaryData::MontserratBold_ttf,
+                                                                  (size_t) BinaryData::MontserratBold_ttfSize);
+        return face;
+    }
+
+    JUCE_DECLARE_SINGLETON (EmbeddedTypefaces, false)
+
+private:
+    juce::CriticalSection lock;
+    std::array<juce::Typeface::Ptr, (size_t) numEmbeddedFaces + 1> faces;
+};
+
+JUCE_IMPLEMENT_SINGLETON (EmbeddedTypefaces)
 } // namespace
 
 juce::Typeface::Ptr QvCLAF_Base::getTypefaceForFont (const juce::Font& font)
@@ -35,12 +70,12 @@ juce::Typeface::Ptr QvCLAF_Base::getTypefaceForFont (const juce::Font& font)
 
 juce::Typeface::Ptr QvCLAF_Base::createEmbeddedTypeface (const juce::String& typefaceName)
 {
-    for (const auto& face : embeddedFaces)
-        if (typefaceName == face.typefaceName)
-            return juce::Typeface::createSystemTypefaceFor (face.data, (size_t) face.size);
+    int index = 0;
 
-    return juce::Typeface::createSystemTypefaceFor (BinaryData::MontserratBold_ttf,
-                                                    (size_t) BinaryData::MontserratBold_ttfSize);
+    while (index < numEmbeddedFaces && typefaceName != embeddedFaces[index].typefaceName)
+        ++index;
+
+    return EmbeddedTypefaces::getInstance()->get (index);
 }
 
 juce::StringArray QvCLAF_Base::getEmbeddedTypefaceNames()

@@ -24,8 +24,8 @@ public:
         "DSEG14ClassicMini Regular", "Arrows", "Nevis", "Montserrat Regular";
         every other name, JUCE's default names included, gives Montserrat Bold.
 
-        A new typeface object is made on each call: JUCE's typeface cache in
-        front of this method keeps the recently used ones.
+        Each face is built from its embedded data once per process and
+        shared by every look-and-feel until JUCE shuts down.
     */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 

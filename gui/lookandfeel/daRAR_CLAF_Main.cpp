@@ -20,6 +20,23 @@ daRAR_CLAF_Main::daRAR_CLAF_Main()
     setColour (TooltipWindow::backgroundColourId, Colour (0xffcccccc));
     setColour (TooltipWindow::outlineColourId, Colour (0xff121212));
     setColour (TooltipWindow::textColourId, Colour (0xff121212));
+
+    setColour (FileChooserDialogBox::titleTextColourId, Colour (dialogTextArgb));
+}
+
+//==============================================================================
+void daRAR_CLAF_Main::layoutFileBrowserComponent (FileBrowserComponent& browser,
+                                                  DirectoryContentsDisplayComponent* fileList,
+                                                  FilePreviewComponent* preview, ComboBox* currentPathBox,
+                                                  TextEditor* filenameBox, Button* goUpButton)
+{
+    LookAndFeel_V3::layoutFileBrowserComponent (browser, fileList, preview, currentPathBox, filenameBox, goUpButton);
+
+    // The browser's own labels ("file:") sit on the dialog's background, not
+    // on the white boxes.
+    for (auto* child : browser.getChildren())
+        if (auto* label = dynamic_cast<Label*> (child))
+            label->setColour (Label::textColourId, Colour (dialogTextArgb));
 }
 
 //==============================================================================

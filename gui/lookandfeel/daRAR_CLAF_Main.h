@@ -32,6 +32,15 @@ public:
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
 
+    // JUCE's own file chooser (used where the desktop offers none): light
+    // title and labels on the dark dialog background.
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
+                                     juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
+                                     juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
+
+    /** The light text of the dialogs, on AlertWindow::backgroundColourId. */
+    static constexpr juce::uint32 dialogTextArgb = 0xffcccccc;
+
     // TooltipWindow
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;

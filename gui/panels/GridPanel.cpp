@@ -182,8 +182,11 @@ void GridPanel::timerCallback()
 
     if (step != lastShownStep)
     {
+        // Only the column that goes dark and the one that lights up.
         lastShownStep = step;
+        const int before = highlight.getLitStep();
         highlight.setLitStep (step);
-        highlight.repaint();
+        highlight.repaint (BlockChainer_StepLed::columnArea (before));
+        highlight.repaint (BlockChainer_StepLed::columnArea (step));
     }
 }

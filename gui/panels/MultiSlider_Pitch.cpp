@@ -61,6 +61,7 @@ MultiSlider_Pitch::MultiSlider_Pitch (AudioProcessorValueTreeState& state, int b
         label.setEditable (false);
         label.setInterceptsMouseClicks (false, true);
         label.setJustificationType (Justification::centred);
+        label.setBorderSize ({});   // a narrow step needs its whole width for the name
         label.setColour (Label::backgroundColourId, Colour (0xff242424));
         label.setColour (Label::textColourId, Colour (0xffcccccc));
         addAndMakeVisible (label);

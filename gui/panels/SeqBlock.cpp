@@ -113,6 +113,19 @@ void SeqBlock::handleAsyncUpdate()
     stepLed->setStepCount (s);
 }
 
+namespace
+{
+/** Moves the light to step s (-1: off), repainting only the column that goes
+    dark and the one that lights up. */
+void showLitStep (SeqBlock_StepLed& led, int s)
+{
+    const auto before = led.getLitArea();
+    led.setLitStep (s);
+    led.repaint (before);
+    led.repaint (led.getLitArea());
+}
+} // namespace
+
 void SeqBlock::timerCallback()
 {
     if (playingBlock != nullptr && playingBlock() == blockIndex)
@@ -125,18 +138,14 @@ void SeqBlock::timerCallback()
 
             // A step beyond the eight columns is remembered, never lit.
             if (s < SeqBlock_StepLed::numSteps)
-            {
-                stepLed->setLitStep (s);
-                stepLed->repaint();
-            }
+                showLitStep (*stepLed, s);
         }
 
         cleared = false;
     }
     else if (! cleared)
     {
-        stepLed->setLitStep (-1);
-        stepLed->repaint();
+        showLitStep (*stepLed, -1);
         lastShownStep = -1;
         cleared = true;
     }

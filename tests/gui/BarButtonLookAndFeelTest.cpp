@@ -33,8 +33,6 @@ TEST_F (BarButtons, MenuButtonWordsInMontserratAndArrowsAsTriangles)
     const Case cases[] = {
         { "Menu", "Montserrat Bold", 18.0f, "Montserrat Bold" },       // t (0.72 * 26)
         { "Free version", "Montserrat Bold", 18.0f, "Montserrat Bold" },
-        { "R", "Arrows", 24.7f, "Arrows Regular" },                    // 0.95 * 26
-        { "Q", "Arrows", 24.7f, "Arrows Regular" },
         { "q", "Montserrat Bold", 18.0f, "Montserrat Bold" },
     };
 
@@ -62,36 +60,41 @@ TEST_F (BarButtons, MenuButtonWordsInMontserratAndArrowsAsTriangles)
     }
 }
 
-TEST_F (BarButtons, PresetArrowButtonsPointTheirWay)
+TEST_F (BarButtons, PresetArrowButtonsPointTheirWayAtEverySize)
 {
+    // Sizes of the preset arrow buttons from the smallest editor to the largest.
+    struct Size { int w, h; };
+    for (const auto size : { Size { 40, 26 }, Size { 8, 8 }, Size { 10, 9 }, Size { 13, 12 }, Size { 90, 60 } })
     for (const auto* text : { "R", "Q" })
     {
         TextButton button (text);
-        button.setSize (40, 26);
+        button.setButtonText (text);
+        button.setSize (size.w, size.h);
         const auto r = renderButton (menu, button);
+        EXPECT_TRUE (r.texts.empty()) << "drawn as a shape, not as text";
 
-        // Ink height of the leftmost and rightmost columns of the glyph.
+        // Ink (summed coverage) of the leftmost and rightmost inked columns.
         int first = -1, last = -1;
-        const auto inkIn = [&r] (int x) {
-            int n = 0;
-            for (int y = 1; y < 25; ++y)
-                n += r.pixel (x, y).getBrightness() > 0.5f ? 1 : 0;
+        const auto inkIn = [&] (int x) {
+            float n = 0.0f;
+            for (int y = 1; y < size.h - 1; ++y)
+                n += jmax (0.0f, r.pixel (x, y).getBrightness() - 0.15f);
             return n;
         };
 
-        for (int x = 1; x < 39; ++x)
-            if (inkIn (x) > 0)
+        for (int x = 1; x < size.w - 1; ++x)
+            if (inkIn (x) > 0.05f)
             {
                 if (first < 0)
                     first = x;
                 last = x;
             }
 
-        ASSERT_GT (last - first, 4) << text;
+        ASSERT_GE (last - first, 1) << text << " " << size.w;
         if (String (text) == "R")
-            EXPECT_LT (inkIn (first), inkIn (last)) << "R points left";
+            EXPECT_LT (inkIn (first), inkIn (last)) << "R points left at " << size.w << "x" << size.h;
         else
-            EXPECT_GT (inkIn (first), inkIn (last)) << "Q points right";
+            EXPECT_GT (inkIn (first), inkIn (last)) << "Q points right at " << size.w << "x" << size.h;
     }
 }
 

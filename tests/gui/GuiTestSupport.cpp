@@ -2,6 +2,7 @@
 
 #include "tools/common/BareXServerAtoms.h"
 
+#include <cmath>
 #include <map>
 
 
@@ -227,5 +228,20 @@ bool nearlyEqual (Colour a, Colour b, int tolerance)
         && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
         && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance
         && std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance;
+}
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto channel = [] (juce::uint8 v)
+        {
+            const auto x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
 }
 } // namespace qvtest

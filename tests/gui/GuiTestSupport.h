@@ -77,6 +77,10 @@ bool hasDisplay();
 std::unique_ptr<juce::AlertWindow> makeAlertWindow (const juce::String& title, const juce::String& message,
                                                     juce::MessageBoxIconType icon);
 
+/** The contrast ratio (1..21) of two opaque colours, from their relative
+    luminance in sRGB. */
+double contrastRatio (juce::Colour a, juce::Colour b);
+
 /** Source-over composition of an opaque background and a colour. */
 juce::Colour blend (juce::Colour background, juce::Colour overlay);
 

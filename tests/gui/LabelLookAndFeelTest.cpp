@@ -129,6 +129,47 @@ TEST_F (LabelLookAndFeels, JustificationAndBorders)
     EXPECT_GE (bordered.texts[0].origin.x, 40.0f);
 }
 
+TEST_F (LabelLookAndFeels, NoteNamesShrinkAndNarrowButAreNeverCut)
+{
+    // Step widths and label heights from the largest editor down to the
+    // smallest one with eight steps, and below.
+    struct Case { int width, height; };
+    const Case cases[] = { { 60, 30 }, { 24, 16 }, { 14, 10 }, { 10, 8 }, { 7, 7 }, { 4, 6 } };
+
+    for (const auto& c : cases)
+    {
+        for (const auto* value : { "0", "1", "3", "6", "8", "10" })
+        {
+            Label label ("noteDisp", value);
+            label.setBorderSize ({});
+            label.setSize (c.width, c.height);
+            label.setColour (Label::textColourId, Colours::white);
+            const auto expected = noteDisp.getDisplayText (label);
+
+            const auto r = draw (noteDisp, label);
+            EXPECT_EQ (r.allText(), expected) << c.width << "x" << c.height;
+
+            const auto font = daRAR_NoteDispLabel::fitNoteNameFont (expected, label.getLocalBounds());
+            EXPECT_LE (font.getStringWidthFloat (expected), (float) c.width + 0.01f) << c.width;
+            EXPECT_GE (font.getHeight(), jmin (daRAR_NoteDispLabel::minimumNoteNameHeight,
+                                               std::trunc (0.93f * (float) c.height)));
+
+            // Ink stays inside the label, and there is ink.
+            int inked = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    inked += r.pixel (x, y).getAlpha() > 0 ? 1 : 0;
+            EXPECT_GT (inked, 0) << c.width << "x" << c.height << " " << expected;
+        }
+    }
+
+    // A name that fits keeps the full size.
+    Label wide ("noteDisp", "1");
+    wide.setSize (60, 30);
+    EXPECT_FLOAT_EQ (daRAR_NoteDispLabel::fitNoteNameFont ("C#", wide.getLocalBounds()).getHeight(), 27.0f);
+    EXPECT_FLOAT_EQ (daRAR_NoteDispLabel::fitNoteNameFont ("C#", wide.getLocalBounds()).getHorizontalScale(), 1.0f);
+}
+
 TEST_F (LabelLookAndFeels, ValueLabelDimsWhenDisabled)
 {
     Label label ("value", "0.5");

@@ -2,6 +2,11 @@
 
 #include "GuiTestSupport.h"
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 using namespace juce;
 using qvtest::render;
 using qvtest::renderButton;
@@ -248,4 +253,53 @@ TEST_F (MainLookAndFeel, TooltipDrawsBoldDefaultFontOnLightBox)
     EXPECT_FLOAT_EQ (r.texts[0].font.getHeight(), 13.0f);
     EXPECT_EQ (qvtest::faceOf (r.texts[0].font), "Montserrat Bold");
     EXPECT_EQ (r.texts[0].colour.getARGB(), 0xff121212u);
+}
+
+// JUCE's own file chooser, as it opens where the desktop offers no dialog:
+// the title and the browser's labels are light on the dark dialog background.
+TEST_F (MainLookAndFeelAlert, FileChooserDialogInWindowIsReadable)
+{
+    const auto background = laf.findColour (AlertWindow::backgroundColourId);
+
+    const auto title = laf.createFileChooserHeaderText ("save preset as...", "Choose a file");
+    ASSERT_GT (title.getNumAttributes(), 0);
+    for (int i = 0; i < title.getNumAttributes(); ++i)
+        EXPECT_GE (qvtest::contrastRatio (title.getAttribute (i).colour, background), 4.5);
+
+    const auto folder = File::getSpecialLocation (File::tempDirectory).getChildFile ("qvkrt-file-dialog");
+    folder.createDirectory();
+    folder.getChildFile ("Deep Bass.qvpreset").replaceWithText ("<x/>");
+
+    FileBrowserComponent browser (FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles
+                                      | FileBrowserComponent::warnAboutOverwriting,
+                                  folder.getChildFile ("Deep Bass.qvpreset"), nullptr, nullptr);
+    FileChooserDialogBox dialog ("save preset as...", {}, browser, false, background, nullptr);
+    dialog.centreWithSize (600, 420);
+    dialog.setVisible (true);
+    browser.resized();
+
+    int labels = 0;
+    for (auto* child : browser.getChildren())
+        if (auto* label = dynamic_cast<Label*> (child))
+        {
+            ++labels;
+            EXPECT_GE (qvtest::contrastRatio (label->findColour (Label::textColourId), background), 4.5)
+                << label->getText();
+        }
+    EXPECT_GE (labels, 1);
+
+    // The dialog as it shows, kept for review.
+    for (const auto end = Time::getMillisecondCounterHiRes() + 300; Time::getMillisecondCounterHiRes() < end;)
+        if (! dispatchNextMessageOnSystemQueue (true))
+            Thread::sleep (1);
+    const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds());
+    const File shot (String (QVKRT_EDITOR_SCREENSHOT_DIR) + "/save-dialog.png");
+    shot.getParentDirectory().createDirectory();
+    shot.deleteFile();
+    FileOutputStream out (shot);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (PNGImageFormat().writeImageToStream (image, out));
+
+    dialog.setVisible (false);
+    folder.deleteRecursively();
 }

@@ -16,7 +16,7 @@ protected:
     {
         laf.setColour (TabbedComponent::outlineColourId, Colour (0xff000000));
         laf.setColour (TabbedButtonBar::frontTextColourId, Colour (0xff171717));
-        laf.setColour (TabbedButtonBar::tabTextColourId, Colour (0xffbbbbbb));
+        laf.setColour (TabbedButtonBar::tabTextColourId, Colour (0xff454545));
     }
 
     std::unique_ptr<TabbedButtonBar> makeBar (TabbedButtonBar::Orientation orientation)
@@ -96,8 +96,8 @@ TEST_F (TabPanel, TabTextIsMontserratBoldInTheBarsColours)
     const Case cases[] = {
         { 0, false, 0xcc171717 },   // front tab, 0.8 alpha
         { 0, true, 0xff171717 },
-        { 1, false, 0xccbbbbbb },
-        { 1, true, 0xffbbbbbb },
+        { 1, false, 0xcc454545 },
+        { 1, true, 0xff454545 },
     };
 
     for (const auto& c : cases)
@@ -122,6 +122,38 @@ TEST_F (TabPanel, TabTextIsMontserratBoldInTheBarsColours)
     });
     ASSERT_EQ (r.texts.size(), 1u);
     EXPECT_EQ (r.texts[0].colour.getAlpha(), 76);
+}
+
+TEST_F (TabPanel, InactiveCaptionsContrastWithTheirTab)
+{
+    // The settings column's tabs: all in the tab colour, on the editor's
+    // near-black background. Caption ink against the tab around it, as drawn.
+    auto bar = std::make_unique<TabbedButtonBar> (TabbedButtonBar::TabsAtTop);
+    bar->setLookAndFeel (&laf);
+    for (const auto* name : { "Block Chainer", "Copy/Paste", "Setting" })
+        bar->addTab (name, Colour (0xffcccccc), -1);
+    bar->setCurrentTabIndex (0, false);
+    bar->setBounds (0, 0, 300, 24);
+
+    for (int tab = 1; tab < 3; ++tab)
+    {
+        auto* button = bar->getTabButton (tab);
+        const auto r = render (button->getWidth(), button->getHeight(), [&] (Graphics& g) {
+            g.fillAll (Colour (0xff070707));
+            laf.drawTabButton (*button, g, false, false);
+        });
+
+        const auto text = button->getTextArea();
+        const auto tabColour = r.pixel (text.getX() + 1, text.getY() + 1);
+        Colour darkest = tabColour;
+
+        for (int y = text.getY(); y < text.getBottom(); ++y)
+            for (int x = text.getX(); x < text.getRight(); ++x)
+                if (r.pixel (x, y).getPerceivedBrightness() < darkest.getPerceivedBrightness())
+                    darkest = r.pixel (x, y);
+
+        EXPECT_GE (qvtest::contrastRatio (darkest, tabColour), 3.0) << tab;
+    }
 }
 
 TEST_F (TabPanel, DrawsTheTabWithItsColourAndNoBarBackground)

@@ -112,3 +112,32 @@ TEST (EditorDrawing, DraggingAcrossAStepLaneSetsEveryUsedStep)
         EXPECT_NEAR (valueOf ("block1_pitch_step" + n), 0.0, 1.0e-6);
     }
 }
+
+// The interaction mode plays a normal run's transport while the command runs
+// and prints the notes as a normal run does.
+TEST (EditorDrawing, TheInteractionModePlaysWhileTheWindowIsOpen)
+{
+    if (! isOnPath ("xvfb-run"))
+        GTEST_SKIP() << "needs xvfb-run";
+
+    juce::ChildProcess host;
+    ASSERT_TRUE (host.start (juce::StringArray { "xvfb-run", "-a", QVHOST_EXECUTABLE, "--interact", "sleep 2.5",
+                                                 "--beats", "2", "--bpm", "120", "--set-real", "block1_seq_size=7" },
+                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = host.readAllProcessOutput();
+    ASSERT_TRUE (host.waitForProcessToFinish (120000)) << output;
+    ASSERT_EQ (host.getExitCode(), 0u) << output;
+
+    // Block 1 with eight steps plays its first beat: eight note-ons in it.
+    juce::StringArray noteOns;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("midi ") && line.contains ("note-on"))
+            noteOns.add (line);
+
+    EXPECT_TRUE (output.contains ("interact: playing 2 beats at 120 bpm")) << output;
+    EXPECT_TRUE (output.contains ("summary blocks=")) << output;
+    int inFirstBeat = 0;
+    for (const auto& line : noteOns)
+        inFirstBeat += line.fromFirstOccurrenceOf ("beat=", false, false).getDoubleValue() < 1.0 ? 1 : 0;
+    EXPECT_EQ (inFirstBeat, 8) << output;
+}

@@ -1,5 +1,6 @@
 #include "EditorInteraction.h"
 
+#include "EditorPlayback.h"
 #include "EditorWindowSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -92,12 +93,16 @@ juce::String helpText()
            "  --settle MS              time to paint before and to settle after\n"
            "                           the command (default 500),\n"
            "  --save-state FILE        the plug-in's state afterwards, as a VST 2\n"
-           "                           host stores its chunk\n";
+           "                           host stores its chunk;\n"
+           "  --beats N and the other transport, block size, --set and incoming\n"
+           "  MIDI options of a normal run: play that run in real time while the\n"
+           "  command runs, printing the MIDI events (stopped when it ends)\n";
 }
 
 int run (const juce::StringArray& args)
 {
     juce::String command;
+    juce::StringArray transportArgs;
     juce::File stateFile;
     int width = 954, height = 702, settleMs = 500;
 
@@ -118,11 +123,22 @@ int run (const juce::StringArray& args)
         else if (arg == "--save-state" && hasValue)
             stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
         else
-            return fail ("interaction mode: unexpected argument " + arg, 1);
+            transportArgs.add (arg);   // the options of a normal run
     }
 
     if (command.trim().isEmpty() || settleMs < 0)
         return fail ("interaction mode needs --interact \"COMMAND\"", 1);
+
+    HostOptions hostOptions;
+
+    if (! transportArgs.isEmpty())
+    {
+        juce::String error;
+        transportArgs.add ("(the plug-in qvhost links)");
+
+        if (! hostOptions.parse (transportArgs, error))
+            return fail ("interaction mode: " + error, 1);
+    }
 
     EditorWindowSupport::EditorWindow window;
     const auto error = EditorWindowSupport::openEditorWindow (window, width, height, settleMs);
@@ -142,6 +158,21 @@ int run (const juce::StringArray& args)
                                  .replace ("{w}", juce::String (area.getWidth()))
                                  .replace ("{h}", juce::String (area.getHeight()));
 
+    std::unique_ptr<EditorPlayback> playback;
+
+    if (EditorPlayback::wantsPlayback (hostOptions))
+    {
+        playback = std::make_unique<EditorPlayback> (*instance, hostOptions);
+        juce::String settingError;
+
+        if (! playback->applySettings (settingError))
+            return fail ("interaction mode: " + settingError, 1);
+
+        playback->start();
+        std::cout << "interact: playing " << hostOptions.transport.lengthBeats << " beats at "
+                  << hostOptions.transport.bpm << " bpm" << std::endl;
+    }
+
     int commandStatus = 0;
     {
         ShellCommand shell (expanded);
@@ -156,6 +187,13 @@ int run (const juce::StringArray& args)
     }
 
     std::cout << "interact: command ended with status " << commandStatus << std::endl;
+
+    if (playback != nullptr)
+    {
+        playback->stop();
+        playback.reset();
+    }
+
     EditorWindowSupport::runMessageLoop (settleMs);
 
     editor->removeFromDesktop();

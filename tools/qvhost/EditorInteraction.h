@@ -9,9 +9,11 @@
     plug-in's state as a VST 2 host stores its chunk.
 
         qvhost --interact "COMMAND" [--size WxH] [--settle MS] [--save-state FILE]
+                                    [--beats N and the options of a normal run]
 
     In COMMAND, {x} {y} {w} {h} are replaced by the editor's position on the
-    screen and its size. */
+    screen and its size. With --beats the transport plays that run in real
+    time while the command runs (see EditorPlayback). */
 namespace EditorInteraction
 {
 bool isRequested (const juce::StringArray& args);

@@ -4,6 +4,9 @@
 #include "EditorTestSupport.h"
 
 #include "engine/ParamIndex.h"
+#include "gui/DaRAR_GuiMain.h"
+#include "gui/lookandfeel/LabelLookAndFeels.h"
+#include "gui/panels/SeqBlock.h"
 #include "plugin/DararAudioProcessor.h"
 
 using namespace juce;
@@ -197,11 +200,14 @@ TEST_F (EditorWindow, AWidthChangeReachesTheSettingsFileWithinOneSecond)
 TEST_F (EditorWindow, UndoAndRedoButtonsShowWhetherThereIsAnythingToUndo)
 {
     SKIP_WITHOUT_DISPLAY();
-    openEditor (true);
-    runMessageLoop (600);
 
-    auto* undo = gui().getUndoButton();
-    auto* redo = gui().getRedoButton();
+    // With something to undo before the editor opens, the buttons show it
+    // from the first paint on, before the editor's timer has run once.
+    processor->setParamValueAt (ParamIndex::stepParam (0, ParamIndex::pitch, 1), 0.25f);
+    runMessageLoop (200);
+    const bool couldUndo = processor->getUndoManager().canUndo();
+    EXPECT_TRUE (couldUndo);
+    openEditor (false);
 
     auto shows = [] (TextButton* b, bool available)
     {
@@ -209,6 +215,17 @@ TEST_F (EditorWindow, UndoAndRedoButtonsShowWhetherThereIsAnythingToUndo)
             && b->findColour (TextButton::textColourOffId) == Colour (available ? 0xffcccccc : 0xff454545);
     };
 
+    EXPECT_TRUE (shows (gui().getUndoButton(), couldUndo));
+    EXPECT_TRUE (shows (gui().getRedoButton(), false));
+    closeEditor();
+    processor = std::make_unique<DararAudioProcessor>();
+
+    openEditor (true);
+    auto* undo = gui().getUndoButton();
+    auto* redo = gui().getRedoButton();
+    EXPECT_TRUE (shows (undo, false));
+    EXPECT_TRUE (shows (redo, false));
+    runMessageLoop (600);
     EXPECT_TRUE (shows (undo, false));
     EXPECT_TRUE (shows (redo, false));
 
@@ -295,4 +312,113 @@ TEST_F (EditorWindow, TheProcessorHandsOutThisEditor)
     EXPECT_EQ (processor->getActiveEditor(), created.get());
     created.reset();
     EXPECT_EQ (processor->getActiveEditor(), nullptr);
+}
+
+// From the smallest size the corner allows up to twice the default: a block
+// of eight steps with sharp notes shows every note name whole and both preset
+// arrows as triangles. The four views are kept side by side for review
+// (editor-sizes.png, the manual's sheet of sizes).
+TEST_F (EditorWindow, NoteNamesAndPresetArrowsAtEverySize)
+{
+    SKIP_WITHOUT_DISPLAY();
+
+    // C#, D#, F#, G#, A#, C#, D#, F# on the chromatic scale, eight steps.
+    processor->setParamValueAt (ParamIndex::blockBase (0) + ParamIndex::seqSize, 1.0f);
+    const int sharps[] { 1, 3, 6, 8, 10, 1, 3, 6 };
+    for (int s = 0; s < 8; ++s)
+        processor->setParamValueAt (ParamIndex::stepParam (0, ParamIndex::pitch, s), (float) sharps[s] / 11.0f);
+
+    openEditor (true);
+
+    const Point<int> sizes[] { { 424, 312 }, { 636, 468 }, { 954, 702 }, { 1908, 1404 } };
+    std::vector<Image> shots;
+
+    for (const auto size : sizes)
+    {
+        editor().setSize (size.x, size.y);
+        runMessageLoop (200);
+        const auto image = snapshot (editor());
+        shots.push_back (image);
+        writePng (image, screenshotFolder().getChildFile ("editor-sizes-" + String (size.x) + "x" + String (size.y) + ".png"));
+
+        auto& pitch = gui().getBlockPanel (0)->getPitchLane();
+        const auto origin = pitch.getScreenPosition() - editor().getScreenPosition();
+
+        for (int s = 0; s < 8; ++s)
+        {
+            auto& label = pitch.getNoteLabel (s);
+            ASSERT_TRUE (label.isVisible()) << size.x << " step " << s;
+            const auto text = daRAR_NoteDispLabel().getDisplayText (label);
+            EXPECT_EQ (text, String (MidiMessage::getMidiNoteName (sharps[s], true, false, 0))) << size.x;
+
+            const auto font = daRAR_NoteDispLabel::fitNoteNameFont (text, label.getLocalBounds());
+            EXPECT_LE (font.getStringWidthFloat (text), (float) label.getWidth() + 0.01f) << size.x;
+
+            // Light ink in the label, on its dark background.
+            const auto area = label.getBounds() + origin;
+            int ink = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    ink += image.getPixelAt (x, y).getBrightness() > 0.45f ? 1 : 0;
+            EXPECT_GE (ink, 4) << size.x << " step " << s;
+        }
+
+        // The preset arrows: more ink on the pointed side's opposite edge.
+        for (const int index : { 3, 4 })
+        {
+            auto* button = gui().getMenuButton (index);
+            const auto area = button->getBounds().reduced (1);
+            const auto columnInk = [&] (int x) {
+                float n = 0;
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    n += jmax (0.0f, image.getPixelAt (x, y).getBrightness() - 0.2f);
+                return n;
+            };
+            int first = -1, last = -1;
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (columnInk (x) > 0.05f)
+                {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            ASSERT_GT (last, first) << size.x;
+
+            // Ink of the left and the right third of the shape: the flat side is heavier.
+            const int third = jmax (1, (last - first + 1) / 3);
+            float leftInk = 0, rightInk = 0;
+            for (int i = 0; i < third; ++i)
+            {
+                leftInk += columnInk (first + i);
+                rightInk += columnInk (last - i);
+            }
+            if (index == 3)
+                EXPECT_LT (leftInk, rightInk) << "left arrow at " << size.x;
+            else
+                EXPECT_GT (leftInk, rightInk) << "right arrow at " << size.x;
+        }
+    }
+
+    // Side by side on a dark ground, the smaller ones top-aligned.
+    int width = 0, height = 0;
+    for (const auto& shot : shots)
+    {
+        width += shot.getWidth() + 16;
+        height = jmax (height, shot.getHeight());
+    }
+    Image sheet (Image::RGB, width + 16, height + 32, true);
+    {
+        Graphics g (sheet);
+        g.fillAll (Colour (0xff303030));
+        int x = 16;
+        for (const auto& shot : shots)
+        {
+            g.setColour (Colours::white);
+            g.setFont (14.0f);
+            g.drawText (String (shot.getWidth()) + " x " + String (shot.getHeight()), x, 4, 200, 20,
+                        Justification::left);
+            g.drawImageAt (shot, x, 24);
+            x += shot.getWidth() + 16;
+        }
+    }
+    EXPECT_TRUE (writePng (sheet, screenshotFolder().getChildFile ("editor-sizes.png")));
 }
