@@ -401,7 +401,9 @@ void DararAudioProcessor::timerCallback (int timerID)
             bool busy = transpositionPending.load (std::memory_order_relaxed);
             applyPendingTransposition();
             getSnapshotTrees().synchronise();
-            notifyHostOfParameterChanges();
+
+            if (notifyHostOfParameterChanges() > 0)
+                busy = true;
 
             if (undoRestartPending.exchange (false, std::memory_order_relaxed))
             {
