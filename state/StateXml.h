@@ -26,12 +26,13 @@ namespace StateXml
         the stack. The plug-in's own documents are four levels deep. */
     constexpr int maxNestingDepth = 256;
 
-    /** A quick scan of XML text (or of a host chunk holding it) for shapes
-        the library's parser cannot be trusted with, none of which the
-        plug-in ever writes: nesting deeper than maxNestingDepth, a DTD
-        (whose entities could expand without bound) and a processing
-        instruction after the first element (on which the parser loops
-        for ever). */
+    /** A quick scan of XML text for shapes the library's parser cannot be
+        trusted with, none of which the plug-in ever writes: nesting deeper
+        than maxNestingDepth, a DTD (whose entities could expand without
+        bound) and a processing instruction after the first element (on
+        which the parser loops for ever). Comments, CDATA sections and quoted
+        attribute values are read as the parser reads them, so markup-like
+        text inside them cannot hide the real depth. */
     bool isSafeToParse (const void* data, size_t numBytes) noexcept;
 
     /** Files larger than this are not parsed as presets or settings. */
