@@ -82,6 +82,10 @@ namespace StateXml
         int depth = 0;
         bool inElements = false;
 
+        // The parser reads up to the first zero byte.
+        if (const auto* end = static_cast<const char*> (std::memchr (text, 0, numBytes)))
+            numBytes = (size_t) (end - text);
+
         const auto startsWith = [&] (size_t i, const char* word)
         {
             for (size_t n = 0; word[n] != 0; ++n)
@@ -102,6 +106,42 @@ namespace StateXml
 
             return numBytes;
         };
+
+        // Anywhere, inside comments and attribute values too.
+        for (size_t i = 0; i < numBytes; ++i)
+        {
+            const auto byte = (unsigned char) text[i];
+
+            if (byte >= 0xc0)
+            {
+                // The parser steps over a multi-byte character by its first
+                // byte alone: one cut short at the end of the text would
+                // take it past the end.
+                const size_t following = byte >= 0xf0 ? 3 : (byte >= 0xe0 ? 2 : 1);
+
+                for (size_t n = 1; n <= following; ++n)
+                    if (i + n >= numBytes || ((unsigned char) text[i + n] & 0xc0) != 0x80)
+                        return false;
+
+                i += following;
+                continue;
+            }
+
+            if (byte == '&' && i + 1 < numBytes && text[i + 1] == '#')
+            {
+                // A numeric character reference without its ';' makes the
+                // parser skip one character more than is there at the end.
+                size_t n = i + 2;
+
+                while (n < numBytes && n < i + 16 && text[n] != ';')
+                    ++n;
+
+                if (n >= numBytes || text[n] != ';')
+                    return false;
+
+                continue;
+            }
+        }
 
         for (size_t i = 0; i < numBytes; ++i)
         {
