@@ -214,14 +214,17 @@ namespace
     }
 }
 
-// Address sanitizer settings for throughput, each overridable by ASAN_OPTIONS:
-// no filling of fresh allocations, a quarantine of 16 MB (enough to catch a
-// use after free within one input, and memory stays flat and small) and
-// allocation stacks of four frames (rerun a crash file with
+// Address sanitizer settings, each overridable by ASAN_OPTIONS. Every
+// allocation is filled (0xbe, however large): the library is not
+// instrumented, and a read of memory that nobody wrote must see the same
+// bytes whatever earlier inputs left there, or a finding would depend on
+// them and its crash file would not reproduce alone. A quarantine of 16 MB
+// (enough to catch a use after free within one input, and memory stays flat
+// and small) and allocation stacks of eight frames (rerun a crash file with
 // ASAN_OPTIONS=malloc_context_size=30 for full ones).
 extern "C" const char* __asan_default_options()
 {
-    return "max_malloc_fill_size=0:quarantine_size_mb=16:malloc_context_size=4";
+    return "max_malloc_fill_size=2147483647:quarantine_size_mb=16:malloc_context_size=8";
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
