@@ -327,3 +327,52 @@ TEST (StateInput, AHostChunksLengthFieldCannotHideTheMarkupAfterIt)
     q.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (stateText (q), stateText (p));
 }
+
+TEST (StateInput, TextsOnWhichTheParserReadsPastTheirEndAreRefused)
+{
+    // Found by the state fuzzer (with broken text in the middle of a state,
+    // and read past the end only when the bytes after it happened not to be
+    // zero): the parser steps over a multi-byte character by its first byte
+    // alone, and over one character after a numeric reference that lacks
+    // its ';', so either at the end of the text takes it past the end.
+    const char* const refused[] = {
+        "<DARAR presetName=\"x\">abc\xf1",
+        "<DARAR presetName=\"x\"><x\xeb</>",
+        "<DARAR presetName=\"x\">\xe2\x99",
+        "<DARAR presetName=\"caf\xc3\">",
+        "<DARAR presetName=\"x\">&#x",
+        "<DARAR presetName=\"x\">&#x12",
+        "<DARAR presetName=\"&#x41\"/>",
+        "<DARAR presetName=\"x\">&#65",
+    };
+
+    TempFolder folder;
+    DararAudioProcessor p;
+    PresetFileActions actions (p);
+    const auto before = stateText (p);
+
+    for (const auto* text : refused)
+    {
+        SCOPED_TRACE (text);
+        EXPECT_FALSE (StateXml::isSafeToParse (text, std::strlen (text)));
+
+        const auto wrapped = hostChunk (juce::String::fromUTF8 (text), (juce::uint32) std::strlen (text) + 1);
+        p.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+        EXPECT_EQ (stateText (p), before);
+
+        const auto file = folder.get().getChildFile ("A/broken.qvpreset");
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (text, std::strlen (text)));
+        actions.loadPresetFile (file);
+        EXPECT_EQ (stateText (p), before);
+    }
+
+    // Whole multi-byte characters and complete references still load, and
+    // what follows the text's terminating zero is not the parser's concern.
+    const juce::String name (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x99\xaa \xf0\x9d\x84\x9e &#x41;&#66;"));
+    const auto good = "<DARAR presetName=\"" + name + "\"/>";
+    auto wrapped = hostChunk (good, (juce::uint32) good.getNumBytesAsUTF8() + 1);
+    wrapped.append ("\xf1&#x", 4);
+    p.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    EXPECT_EQ (p.getPresetName(), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x99\xaa \xf0\x9d\x84\x9e AB")));
+}
