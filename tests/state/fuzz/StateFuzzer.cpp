@@ -22,8 +22,11 @@
 #include "state/RaderiVettingState.h"
 #include "state/StateXml.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -210,7 +213,19 @@ namespace
         settings.loadSettings();
 
         if (StateXml::parseFile (settings.getSettingsFile()) == nullptr)
-            std::abort();   // loading always leaves a file behind that it can read
+        {
+            // Loading always leaves a file behind that it can read. Say what
+            // was left, for a finding that the crash file alone does not show.
+            const auto file = settings.getSettingsFile();
+            std::fprintf (stderr, "settings file left unreadable: exists %d, %lld bytes, errno %d (%s), folder holds:\n",
+                          (int) file.existsAsFile(), (long long) file.getSize(), errno, std::strerror (errno));
+
+            for (const auto& f : f.settingsFolder.findChildFiles (juce::File::findFiles, false, "*"))
+                std::fprintf (stderr, "  %s (%lld bytes)\n", f.getFileName().toRawUTF8(), (long long) f.getSize());
+
+            std::fprintf (stderr, "content: [%s]\n", file.loadFileAsString().substring (0, 2000).toRawUTF8());
+            std::abort();
+        }
     }
 }
 
