@@ -147,7 +147,13 @@ void DararAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DararAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || ! StateXml::isSafeToParse (data, (size_t) sizeInBytes))
+    // Only the text after the chunk's eight-byte header is ever parsed, so
+    // only it is scanned: the header's length field could look like the
+    // start of a comment and hide the markup after it from the scan.
+    constexpr int headerBytes = 8;
+
+    if (data == nullptr || sizeInBytes <= headerBytes
+         || ! StateXml::isSafeToParse (static_cast<const char*> (data) + headerBytes, (size_t) (sizeInBytes - headerBytes)))
         return;
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes))

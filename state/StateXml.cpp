@@ -1,6 +1,7 @@
 #include "StateXml.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace StateXml
 {
@@ -70,9 +71,20 @@ namespace StateXml
 
     bool isSafeToParse (const void* data, size_t numBytes) noexcept
     {
+        // The scan follows the parser's reading of markup: comments, CDATA
+        // sections and processing instructions are skipped whole, and a tag
+        // ends at the first '>' outside a quoted attribute value. Text the
+        // parser never reads as markup ("</" inside a comment, say) must not
+        // lower the depth, or a document as deep as the stack allows would
+        // pass. Counting too deep only refuses a document; the plug-in never
+        // writes one near the limit.
         const auto* text = static_cast<const char*> (data);
         int depth = 0;
         bool inElements = false;
+
+        // The parser reads up to the first zero byte.
+        if (const auto* end = static_cast<const char*> (std::memchr (text, 0, numBytes)))
+            numBytes = (size_t) (end - text);
 
         const auto startsWith = [&] (size_t i, const char* word)
         {
@@ -83,6 +95,54 @@ namespace StateXml
             return true;
         };
 
+        // Index just past the next occurrence of 'word' at or after i, or numBytes.
+        const auto skipPast = [&] (size_t i, const char* word)
+        {
+            const auto length = std::strlen (word);
+
+            for (; i + length <= numBytes; ++i)
+                if (startsWith (i, word))
+                    return i + length;
+
+            return numBytes;
+        };
+
+        // Anywhere, inside comments and attribute values too.
+        for (size_t i = 0; i < numBytes; ++i)
+        {
+            const auto byte = (unsigned char) text[i];
+
+            if (byte >= 0xc0)
+            {
+                // The parser steps over a multi-byte character by its first
+                // byte alone: one cut short at the end of the text would
+                // take it past the end.
+                const size_t following = byte >= 0xf0 ? 3 : (byte >= 0xe0 ? 2 : 1);
+
+                for (size_t n = 1; n <= following; ++n)
+                    if (i + n >= numBytes || ((unsigned char) text[i + n] & 0xc0) != 0x80)
+                        return false;
+
+                i += following;
+                continue;
+            }
+
+            if (byte == '&' && i + 1 < numBytes && text[i + 1] == '#')
+            {
+                // A numeric character reference without its ';' makes the
+                // parser skip one character more than is there at the end.
+                size_t n = i + 2;
+
+                while (n < numBytes && n < i + 16 && text[n] != ';')
+                    ++n;
+
+                if (n >= numBytes || text[n] != ';')
+                    return false;
+
+                continue;
+            }
+        }
+
         for (size_t i = 0; i < numBytes; ++i)
         {
             if (text[i] != '<' || i + 1 >= numBytes)
@@ -90,9 +150,15 @@ namespace StateXml
 
             const char next = text[i + 1];
 
-            if (next == '/')
+            if (startsWith (i, "<!--"))
             {
-                depth = juce::jmax (0, depth - 1);
+                i = skipPast (i + 4, "-->") - 1;
+                continue;
+            }
+
+            if (startsWith (i, "<![CDATA["))
+            {
+                i = skipPast (i + 9, "]]>") - 1;
                 continue;
             }
 
@@ -101,24 +167,55 @@ namespace StateXml
                 if (inElements)
                     return false;
 
+                i = skipPast (i + 2, "?>") - 1;
                 continue;
             }
 
-            if (next == '!')
+            if (startsWith (i, "<!DOCTYPE") || startsWith (i, "<!ENTITY"))
+                return false;
+
+            if (next == '/')
             {
-                if (startsWith (i, "<!DOCTYPE") || startsWith (i, "<!ENTITY"))
-                    return false;
+                // The parser takes everything up to the next '>' as the closing tag.
+                depth = juce::jmax (0, depth - 1);
+
+                while (i + 1 < numBytes && text[i + 1] != '>')
+                    ++i;
 
                 continue;
             }
 
+            // An opening tag (anything else after '<' counts as one).
             inElements = true;
             size_t end = i + 1;
+            bool afterEquals = false;
 
             while (end < numBytes && text[end] != '>')
             {
-                if (text[end] == '<')
+                const char c = text[end];
+
+                if (c == '<')
                     return false;   // never well-formed inside a tag, and the parser can loop on it
+
+                if (afterEquals && (c == '"' || c == '\''))
+                {
+                    // A quoted value: '>' inside it does not end the tag.
+                    while (++end < numBytes && text[end] != c)
+                        if (text[end] == '<')
+                            return false;
+
+                    afterEquals = false;
+
+                    if (end < numBytes)
+                        ++end;
+
+                    continue;
+                }
+
+                if (c == '=')
+                    afterEquals = true;
+                else if (! juce::CharacterFunctions::isWhitespace (c))
+                    afterEquals = false;
 
                 ++end;
             }

@@ -26,12 +26,16 @@ namespace StateXml
         the stack. The plug-in's own documents are four levels deep. */
     constexpr int maxNestingDepth = 256;
 
-    /** A quick scan of XML text (or of a host chunk holding it) for shapes
-        the library's parser cannot be trusted with, none of which the
-        plug-in ever writes: nesting deeper than maxNestingDepth, a DTD
-        (whose entities could expand without bound) and a processing
-        instruction after the first element (on which the parser loops
-        for ever). */
+    /** A quick scan of XML text for shapes the library's parser cannot be
+        trusted with, none of which the plug-in ever writes: nesting deeper
+        than maxNestingDepth, a DTD (whose entities could expand without
+        bound) and a processing instruction after the first element (on
+        which the parser loops for ever), and two on which it reads past the
+        end of the text: a multi-byte UTF-8 character cut short and a numeric
+        character reference without its ';'. Comments, CDATA sections and
+        quoted attribute values are read as the parser reads them, so
+        markup-like text inside them cannot hide the real depth. The scan
+        ends at the first zero byte, where the parser's text ends. */
     bool isSafeToParse (const void* data, size_t numBytes) noexcept;
 
     /** Files larger than this are not parsed as presets or settings. */

@@ -255,3 +255,52 @@ TEST (SettingsFile, ProcessorTakesBaseNoteAndCentreKeyFromTheUsersFile)
 
     file.deleteFile();
 }
+
+TEST (SettingsFile, LoadingAlwaysLeavesAFileItCanRead)
+{
+    // Found by the state fuzzer: a file nested deeper than the depth limit
+    // behind comments passed the depth scan, was read, and the load wrote
+    // it back with the comments dropped and its real depth visible, so the
+    // file left behind could not be read by the next start. Each file here
+    // is read and rewritten (no window size) or replaced by defaults.
+    const auto nestedBehindComments = [] (int depth)
+    {
+        juce::String text ("<QVKRTFREE>");
+        for (int i = 1; i < depth; ++i)
+            text << "<a><!--</a>-->";
+        for (int i = 1; i < depth; ++i)
+            text << "</a>";
+        return text + "</QVKRTFREE>";
+    };
+
+    const juce::String contents[] = {
+        "<Y/>",
+        nestedBehindComments (StateXml::maxNestingDepth),
+        nestedBehindComments (StateXml::maxNestingDepth + 1),
+        nestedBehindComments (1000),
+        "<QVKRTFREE><![CDATA[</QVKRTFREE>]]><a b=\"></a>\"/></QVKRTFREE>",
+    };
+
+    for (const auto& text : contents)
+    {
+        SCOPED_TRACE (text.substring (0, 40) + "... (" + juce::String (text.length()) + " characters)");
+        Settings s;
+        s.file().getParentDirectory().createDirectory();
+        ASSERT_TRUE (s.file().replaceWithText (text));
+
+        s.state.loadSettings();
+
+        EXPECT_NE (StateXml::parseFile (s.file()), nullptr);
+        EXPECT_EQ (s.state.getWindowWidth(), 954);
+
+        // And the next start reads it as it is: no backup of an unreadable file.
+        const juce::File backup (s.file().getFullPathName() + ".bak");
+        backup.deleteFile();
+        const auto written = s.file().loadFileAsString();
+        RaderiVettingState next;
+        next.setSettingsFolder (s.file().getParentDirectory());
+        next.loadSettings();
+        EXPECT_FALSE (backup.existsAsFile());
+        EXPECT_EQ (s.file().loadFileAsString(), written);
+    }
+}

@@ -8,6 +8,8 @@
 #include "state/RaderiVettingState.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 using namespace StateTest;
 
@@ -78,19 +80,25 @@ namespace
         return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
     }
 
-    juce::String nested (int depth)
+    /** Elements nested 'depth' deep, each opening followed by 'filler':
+        text the parser skips but that looks like a closing tag. */
+    juce::String nestedWithFiller (int depth, const char* open, const char* filler)
     {
-        juce::String open, close;
-        open.preallocateBytes ((size_t) depth * 4);
-        close.preallocateBytes ((size_t) depth * 5);
+        std::string text;
+        text.reserve ((size_t) depth * (std::strlen (open) + std::strlen (filler) + 4));
 
         for (int i = 0; i < depth; ++i)
-        {
-            open << "<a>";
-            close << "</a>";
-        }
+            text.append (open).append (filler);
 
-        return open + close;
+        for (int i = 0; i < depth; ++i)
+            text.append ("</a>");
+
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    }
+
+    juce::String nested (int depth)
+    {
+        return nestedWithFiller (depth, "<a>", "");
     }
 }
 
@@ -237,4 +245,134 @@ TEST (StateInput, ShapesTheParserCannotBeTrustedWithAreRefused)
     EXPECT_TRUE (StateXml::isSafeToParse (own.toRawUTF8(), own.getNumBytesAsUTF8()));
     const auto chunkData = chunk (p);
     EXPECT_TRUE (StateXml::isSafeToParse (chunkData.getData(), chunkData.getSize()));
+}
+
+namespace
+{
+    juce::MemoryBlock hostChunk (const juce::String& text, juce::uint32 lengthField)
+    {
+        juce::MemoryBlock wrapped;
+        juce::MemoryOutputStream out (wrapped, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) lengthField);
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.writeByte (0);
+        return wrapped;
+    }
+}
+
+TEST (StateInput, NestingHiddenBehindCommentsCdataOrQuotedValuesIsStillCounted)
+{
+    // "</" inside a comment, a CDATA section or a quoted attribute value is
+    // no closing tag to the parser: the depth scan must not count it as one,
+    // or a document deep enough to exhaust the stack reaches the parser.
+    // A quoted "/>" is no end of an empty element either.
+    struct Shape { const char* name; const char* open; const char* filler; };
+    const Shape shapes[] = {
+        { "comment",       "<a>",            "<!--</a>-->" },
+        { "CDATA",         "<a>",            "<![CDATA[</a>]]>" },
+        { "quoted value",  "<a b=\"/>\">",   "" },
+        { "single quotes", "<a b = '/>'>",   "" },
+    };
+
+    TempFolder folder;
+    DararAudioProcessor p;
+    PresetFileActions actions (p);
+    const auto before = stateText (p);
+
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.name);
+
+        // Around the limit the scan agrees with the parser's depth.
+        const auto atLimit = nestedWithFiller (StateXml::maxNestingDepth, shape.open, shape.filler);
+        const auto overLimit = nestedWithFiller (StateXml::maxNestingDepth + 1, shape.open, shape.filler);
+        EXPECT_TRUE (StateXml::isSafeToParse (atLimit.toRawUTF8(), atLimit.getNumBytesAsUTF8()));
+        EXPECT_FALSE (StateXml::isSafeToParse (overLimit.toRawUTF8(), overLimit.getNumBytesAsUTF8()));
+
+        // As deep as would exhaust the stack: refused by all three loaders.
+        const auto deep = "<DARAR presetName=\"deep\">" + nestedWithFiller (200000, shape.open, shape.filler) + "</DARAR>";
+        const auto wrapped = hostChunk (deep, (juce::uint32) deep.getNumBytesAsUTF8());
+        p.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+        EXPECT_EQ (stateText (p), before);
+
+        actions.loadPresetFile (folder.write ("A/deep.qvpreset", deep));
+        EXPECT_EQ (stateText (p), before);
+
+        RaderiVettingState settings;
+        settings.setSettingsFolder (folder.get());
+        folder.write ("QV-KRT_free.settings", deep.replace ("DARAR", "QVKRTFREE"));
+        settings.loadSettings();
+        EXPECT_EQ (settings.getWindowWidth(), 954);
+    }
+}
+
+TEST (StateInput, AHostChunksLengthFieldCannotHideTheMarkupAfterIt)
+{
+    // The chunk's length field is binary and may read "<!--"; the parser
+    // never sees it, so the scan must not either.
+    DararAudioProcessor p;
+    const auto before = stateText (p);
+    const auto deep = "<DARAR presetName=\"deep\">" + nested (200000) + "--></DARAR>";
+    const auto lengthReadingAsCommentStart = juce::ByteOrder::littleEndianInt ("<!--");
+
+    const auto wrapped = hostChunk (deep, lengthReadingAsCommentStart);
+    p.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    EXPECT_EQ (stateText (p), before);
+
+    // A real chunk still loads after such a one.
+    p.setParamValueAt (stepIndex (0, ParamIndex::pitch, 2), 0.75f);
+    const auto saved = chunk (p);
+    DararAudioProcessor q;
+    q.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (stateText (q), stateText (p));
+}
+
+TEST (StateInput, TextsOnWhichTheParserReadsPastTheirEndAreRefused)
+{
+    // Found by the state fuzzer (with broken text in the middle of a state,
+    // and read past the end only when the bytes after it happened not to be
+    // zero): the parser steps over a multi-byte character by its first byte
+    // alone, and over one character after a numeric reference that lacks
+    // its ';', so either at the end of the text takes it past the end.
+    const char* const refused[] = {
+        "<DARAR presetName=\"x\">abc\xf1",
+        "<DARAR presetName=\"x\"><x\xeb</>",
+        "<DARAR presetName=\"x\">\xe2\x99",
+        "<DARAR presetName=\"caf\xc3\">",
+        "<DARAR presetName=\"x\">&#x",
+        "<DARAR presetName=\"x\">&#x12",
+        "<DARAR presetName=\"&#x41\"/>",
+        "<DARAR presetName=\"x\">&#65",
+    };
+
+    TempFolder folder;
+    DararAudioProcessor p;
+    PresetFileActions actions (p);
+    const auto before = stateText (p);
+
+    for (const auto* text : refused)
+    {
+        SCOPED_TRACE (text);
+        EXPECT_FALSE (StateXml::isSafeToParse (text, std::strlen (text)));
+
+        const auto wrapped = hostChunk (juce::String::fromUTF8 (text), (juce::uint32) std::strlen (text) + 1);
+        p.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+        EXPECT_EQ (stateText (p), before);
+
+        const auto file = folder.get().getChildFile ("A/broken.qvpreset");
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (text, std::strlen (text)));
+        actions.loadPresetFile (file);
+        EXPECT_EQ (stateText (p), before);
+    }
+
+    // Whole multi-byte characters and complete references still load, and
+    // what follows the text's terminating zero is not the parser's concern.
+    const juce::String name (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x99\xaa \xf0\x9d\x84\x9e &#x41;&#66;"));
+    const auto good = "<DARAR presetName=\"" + name + "\"/>";
+    auto wrapped = hostChunk (good, (juce::uint32) good.getNumBytesAsUTF8() + 1);
+    wrapped.append ("\xf1&#x", 4);
+    p.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    EXPECT_EQ (p.getPresetName(), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x99\xaa \xf0\x9d\x84\x9e AB")));
 }

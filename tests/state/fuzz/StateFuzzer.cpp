@@ -3,10 +3,18 @@
 //   0: a host state chunk for setStateInformation,
 //   1: the text of a preset file,
 //   2: the text of the settings file.
-// After every input the processor must still save a well-formed state.
+// After every input the processor must still hold normalised parameters and
+// save a state it can read back, and a settings load must leave a file that
+// it can read.
 //
-// With QVKRT_FUZZ_WRITE_SEEDS=<folder> it only writes a seed corpus of real
-// inputs (a state chunk, a preset and a settings file) into that folder.
+// Every input starts from the same state, so a crash file reproduces alone:
+// the processor is put back to the state it had after construction, its
+// timers are stopped (nothing runs the message loop, so no timer callback
+// ever acts between inputs), and the settings input gets a settings folder of
+// its own that is emptied first. Nothing else is shared between inputs.
+//
+// With QVKRT_FUZZ_WRITE_SEEDS=<folder> it only writes seeds made from a real
+// processor (a state chunk, a preset and a settings file) into that folder.
 
 #include "plugin/DararAudioProcessor.h"
 #include "engine/ParamIndex.h"
@@ -14,25 +22,38 @@
 #include "state/RaderiVettingState.h"
 #include "state/StateXml.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace
 {
     juce::File scratchFolder;
 
+    /** A fresh HOME for the whole run. On a RAM-backed folder when there is
+        one: the settings writer syncs every file it writes, which on a disk
+        would cost more than everything else an input does. */
     void makeScratchHome()
     {
-        // Nothing here may touch the real user's files.
-        char pattern[] = "/tmp/qvkrt-fuzz-home-XXXXXX";
+        std::string base = "/tmp";
 
-        if (mkdtemp (pattern) == nullptr)
+        if (const char* tmp = std::getenv ("TMPDIR"); tmp != nullptr && *tmp != 0)
+            base = tmp;
+        else if (access ("/dev/shm", W_OK) == 0)
+            base = "/dev/shm";
+
+        std::string pattern = base + "/qvkrt-fuzz-home-XXXXXX";
+
+        // Nothing here may touch the real user's files.
+        if (mkdtemp (pattern.data()) == nullptr)
             std::abort();
 
-        setenv ("HOME", pattern, 1);
-        setenv ("XDG_CONFIG_HOME", (std::string (pattern) + "/.config").c_str(), 1);
-        setenv ("XDG_DATA_HOME", (std::string (pattern) + "/.local/share").c_str(), 1);
+        setenv ("HOME", pattern.c_str(), 1);
+        setenv ("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
+        setenv ("XDG_DATA_HOME", (pattern + "/.local/share").c_str(), 1);
         scratchFolder = juce::File (pattern);
         std::atexit ([] { scratchFolder.deleteRecursively(); });
     }
@@ -41,6 +62,48 @@ namespace
     {
         juce::ScopedJuceInitialiser_GUI juce;
         DararAudioProcessor processor;
+        std::unique_ptr<juce::XmlElement> initialParameters;
+        juce::ValueTree initialSeqBlockTree, initialChainTree;
+        juce::File presetFile = scratchFolder.getChildFile ("input.qvpreset");
+        juce::File settingsFolder = scratchFolder.getChildFile ("settings");
+
+        Fixture()
+        {
+            initialParameters = processor.createStateXml();
+            initialParameters->deleteAllChildElements();
+            initialSeqBlockTree = processor.getSnapshotTrees().getSeqBlockTree().createCopy();
+            initialChainTree = processor.getSnapshotTrees().getChainTree().createCopy();
+
+            // The first input starts from the same state as every later one.
+            resetProcessor();
+        }
+
+        /** Back to the state after construction: every parameter, chain
+            entry and the preset name from the element (which has no trees,
+            so the restore keeps the current ones), then copies of the two
+            trees, which are cheaper to install than trees made from XML. */
+        void resetProcessor()
+        {
+            processor.loadStateFromXml (initialParameters.get());
+            processor.getSnapshotTrees().replaceSeqBlockTree (initialSeqBlockTree.createCopy());
+            processor.getSnapshotTrees().replaceChainTree (initialChainTree.createCopy());
+            processor.getUndoManager().clearUndoHistory();
+
+            // A parameter change on this, the message thread, restarts the
+            // processor's undo timer; nothing runs the message loop, so no
+            // timer ever fires here, and stopped they leave the timer thread idle.
+            for (int id = 0; id < 4; ++id)
+                processor.stopTimer (id);
+
+            processor.setPresetName (untouched);
+        }
+
+        /** Every restore sets the preset name first, so while it still reads
+            this name no input has reached the processor's state since the
+            last reset, and neither check nor reset is needed. */
+        bool isUntouched() const    { return processor.getPresetName() == untouched; }
+
+        const juce::String untouched { "fuzz: no state restored since the reset 7c1e5b0a93d2" };
     };
 
     Fixture& fixture()
@@ -60,6 +123,7 @@ namespace
     {
         folder.createDirectory();
         auto& p = fixture().processor;
+        p.setPresetName ("Seed");
 
         for (int n = 0; n < 8; n += 3)
         {
@@ -80,6 +144,102 @@ namespace
         const auto settings = RaderiVettingState::getDefaultSettingsFolder().getChildFile ("QV-KRT_free.settings").loadFileAsString();
         writeSeed (folder, "settings.xml", 2, settings.toRawUTF8(), settings.getNumBytesAsUTF8());
     }
+
+    /** A name the library's parser reads back as one: attribute values are
+        always escaped when written, so names taken from an input are all
+        that could make a saved state unreadable. */
+    bool isReadableName (const juce::String& name)
+    {
+        if (name.isEmpty())
+            return false;
+
+        for (auto t = name.getCharPointer(); ! t.isEmpty();)
+        {
+            const auto c = t.getAndAdvance();
+
+            if (! (juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.'))
+                return false;
+        }
+
+        return true;
+    }
+
+    bool hasReadableNames (const juce::ValueTree& tree)
+    {
+        if (! isReadableName (tree.getType().toString()))
+            return false;
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            if (! isReadableName (tree.getPropertyName (i).toString()))
+                return false;
+
+        for (const auto& child : tree)
+            if (! hasReadableNames (child))
+                return false;
+
+        return true;
+    }
+
+    /** The processor's state after an input: normalised parameters, and
+        trees that save as readable XML. */
+    void checkProcessor (DararAudioProcessor& p)
+    {
+        for (int i = 0; i < ParamIndex::numParams; ++i)
+        {
+            const auto v = p.getParamValueAt (i);
+
+            if (! (v >= 0.0f && v <= 1.0f))
+                std::abort();
+        }
+
+        if (! hasReadableNames (p.getSnapshotTrees().getSeqBlockTree())
+             || ! hasReadableNames (p.getSnapshotTrees().getChainTree()))
+            std::abort();
+    }
+
+    void loadSettings (Fixture& f, const std::uint8_t* input, size_t length)
+    {
+        // A folder of its own, emptied first: no file of an earlier input
+        // (settings, backup or temporary file) is left to be read.
+        f.settingsFolder.deleteRecursively();
+        f.settingsFolder.createDirectory();
+
+        RaderiVettingState settings;
+        settings.setSettingsFolder (f.settingsFolder);
+
+        if (length > 0)
+            settings.getSettingsFile().replaceWithData (input, length);
+
+        settings.loadSettings();
+
+        if (StateXml::parseFile (settings.getSettingsFile()) == nullptr)
+        {
+            // Loading always leaves a file behind that it can read. Say what
+            // was left, for a finding that the crash file alone does not show.
+            const auto file = settings.getSettingsFile();
+            std::fprintf (stderr, "settings file left unreadable: exists %d, %lld bytes, errno %d (%s), folder holds:\n",
+                          (int) file.existsAsFile(), (long long) file.getSize(), errno, std::strerror (errno));
+
+            for (const auto& f : f.settingsFolder.findChildFiles (juce::File::findFiles, false, "*"))
+                std::fprintf (stderr, "  %s (%lld bytes)\n", f.getFileName().toRawUTF8(), (long long) f.getSize());
+
+            std::fprintf (stderr, "content: [%s]\n", file.loadFileAsString().substring (0, 2000).toRawUTF8());
+            std::abort();
+        }
+    }
+}
+
+// Address sanitizer settings, each overridable by ASAN_OPTIONS. Every
+// allocation is filled (0xbe, however large): the library is not
+// instrumented, and a read of memory that nobody wrote must see the same
+// bytes whatever earlier inputs left there, or a finding would depend on
+// them and its crash file would not reproduce alone. A quarantine of 16 MB
+// (enough to catch a use after free within one input, and memory stays flat
+// and small) and allocation stacks of eight frames (rerun a crash file with
+// ASAN_OPTIONS=malloc_context_size=30 for full ones).
+extern "C" const char* __asan_default_options()
+{
+    return "max_malloc_fill_size=2147483647:quarantine_size_mb=16:malloc_context_size=8";
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -101,7 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (size == 0)
         return 0;
 
-    auto& p = fixture().processor;
+    auto& f = fixture();
+    auto& p = f.processor;
     const auto* input = data + 1;
     const auto length = size - 1;
 
@@ -112,37 +273,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
             break;
 
         case 1:
-        {
-            const auto file = scratchFolder.getChildFile ("input.qvpreset");
-            file.replaceWithData (input, length);
-            PresetFileActions (p).loadPresetFile (file);
+            f.presetFile.replaceWithData (input, length);
+            PresetFileActions (p).loadPresetFile (f.presetFile);
             break;
-        }
 
         default:
-        {
-            RaderiVettingState settings;
-            settings.setSettingsFolder (scratchFolder.getChildFile ("settings"));
-            settings.getSettingsFile().getParentDirectory().createDirectory();
-            settings.getSettingsFile().replaceWithData (input, length);
-            settings.loadSettings();
-
-            if (StateXml::parseFile (settings.getSettingsFile()) == nullptr)
-                std::abort();   // loading always leaves a file behind that it can read
-            break;
-        }
+            loadSettings (f, input, length);
+            return 0;   // the processor is not involved
     }
 
-    for (int i = 0; i < ParamIndex::numParams; ++i)
+    if (! f.isUntouched())
     {
-        const auto v = p.getParamValueAt (i);
-
-        if (! (v >= 0.0f && v <= 1.0f))
-            std::abort();
+        checkProcessor (p);
+        f.resetProcessor();
     }
-
-    if (juce::parseXML (p.createStateXml()->toString()) == nullptr)
-        std::abort();
 
     return 0;
 }
