@@ -112,7 +112,14 @@ int BlockChainer::firstPosition() const noexcept
 
 int BlockChainer::quietTicks (int limit) const noexcept
 {
+    double phaseAfter = 0.0;
+    return quietTicks (limit, phaseAfter);
+}
+
+int BlockChainer::quietTicks (int limit, double& phaseAfter) const noexcept
+{
     const auto r = RepeatedSum<double>::untilAbove (beatPhase, beatIncrement, (double) stepLength, limit);
+    phaseAfter = r.passed ? r.before : r.value;
     return r.passed ? r.additions - 1 : limit;
 }
 

@@ -43,8 +43,13 @@ public:
     /** How many of the next `limit` ticks would only advance the beat clock: 0..limit. */
     int quietTicks (int limit) const noexcept;
 
+    /** The same, with the beat phase after those quiet ticks. */
+    int quietTicks (int limit, double& phaseAfter) const noexcept;
+
     /** Exactly what that many quiet ticks do, without making them one by one. */
     void skipQuietTicks (int n) noexcept;
+    /** The same with the phase quietTicks found for them. */
+    void skipQuietTicks (double phaseAfter) noexcept      { beatPhase = phaseAfter; }
 
     /** The host jumped: the beat clock takes the given phase at once, with no
         re-phasing pending. */

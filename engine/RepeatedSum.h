@@ -30,6 +30,7 @@ struct RepeatedSum
         int additions;   // additions made: the first that passed the threshold, or `limit`
         bool passed;     // the clock passed the threshold at the last addition
         Float value;     // the clock after those additions
+        Float before;    // the clock one addition earlier (the start when there was none)
     };
 
     /** Adds c to x up to `limit` times and stops at the first sum that is
@@ -78,6 +79,7 @@ private:
     static Result run (Float x, Float c, Float threshold, bool withThreshold, int limit) noexcept
     {
         int n = 0;
+        Float previous = x;
         const bool usable = std::isfinite (x) && std::isfinite (c) && c > Float (0) && std::isnormal (c)
                             && (! withThreshold || std::isfinite (threshold));
         constexpr auto top = (std::int64_t) 1 << digits;       // the next binade, in units
@@ -107,17 +109,18 @@ private:
             if (! closedForm || room <= 0)
             {
                 // The ordinary addition, where the closed form does not apply.
+                previous = x;
                 x += c;
                 ++n;
 
                 if (withThreshold && x > threshold)
-                    return { n, true, x };
+                    return { n, true, x, previous };
 
                 continue;
             }
 
             if (step == 0)
-                return { limit, false, x };                    // c is lost in x: the clock stands still
+                return { limit, false, x, x };                 // c is lost in x: the clock stands still
 
             std::int64_t inBinade = (room - 1) / step + 1;
 
@@ -131,13 +134,18 @@ private:
                 const std::int64_t first = (ti - xi) / step + 1;
 
                 if (first <= inBinade)
-                    return { n + (int) first, true, (Float) ((double) (xi + first * step) / scale) };
+                    return { n + (int) first, true, (Float) ((double) (xi + first * step) / scale),
+                             (Float) ((double) (xi + (first - 1) * step) / scale) };
             }
+
+            if (n + (int) inBinade == limit)
+                return { limit, false, (Float) ((double) (xi + inBinade * step) / scale),
+                         (Float) ((double) (xi + (inBinade - 1) * step) / scale) };
 
             x = (Float) ((double) (xi + inBinade * step) / scale);
             n += (int) inBinade;
         }
 
-        return { n, false, x };
+        return { n, false, x, previous };
     }
 };

@@ -219,9 +219,24 @@ float SeqBlockHandler::nextThreshold (bool& parity) const noexcept
 
 int SeqBlockHandler::quietTicks (int limit) const noexcept
 {
+    float phaseAfter = 0.0f;
+    return quietTicks (limit, phaseAfter);
+}
+
+int SeqBlockHandler::quietTicks (int limit, float& phaseAfter) const noexcept
+{
     bool parity = false;
     const auto r = RepeatedSum<float>::untilAbove (phase, increment, nextThreshold (parity), limit);
+    phaseAfter = r.passed ? r.before : r.value;
     return r.passed ? r.additions - 1 : limit;
+}
+
+void SeqBlockHandler::skipQuietTicks (float phaseAfter) noexcept
+{
+    bool parity = false;
+    nextThreshold (parity);
+    stepParity = parity;
+    phase = phaseAfter;
 }
 
 void SeqBlockHandler::skipQuietTicks (int n) noexcept

@@ -111,8 +111,13 @@ public:
         (no step counted, no aux delay stage passed): 0..limit. */
     int quietTicks (int limit) const noexcept;
 
+    /** The same, with the step phase after those quiet ticks. */
+    int quietTicks (int limit, float& phaseAfter) const noexcept;
+
     /** Exactly what that many quiet ticks do, without making them one by one. */
     void skipQuietTicks (int n) noexcept;
+    /** The same with the phase quietTicks found for them (at least one tick). */
+    void skipQuietTicks (float phaseAfter) noexcept;
 
     /** n ticks whose steps are counted but never reported: the block as an
         uninterrupted run has it n samples after its restart. */

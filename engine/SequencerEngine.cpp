@@ -113,8 +113,10 @@ void SequencerEngine::process (juce::MidiBuffer& out, int begin, int end, bool i
     }
 }
 
-int SequencerEngine::quietSamples (int pos, int limit) const noexcept
+int SequencerEngine::quietSamples (int pos, int limit) noexcept
 {
+    chainerQuiet = blockQuiet = -1;
+
     // The first running sample after a reset decides how the chainer starts.
     if (! runningSinceReset)
         return 0;
@@ -148,7 +150,7 @@ int SequencerEngine::quietSamples (int pos, int limit) const noexcept
         }
     }
 
-    quiet = chainer->quietTicks (quiet);
+    quiet = chainerQuiet = chainer->quietTicks (quiet, chainerPhaseAfter);
 
     if (quiet == 0)
         return 0;
@@ -159,7 +161,7 @@ int SequencerEngine::quietSamples (int pos, int limit) const noexcept
     if (quiet == 0)
         return 0;
 
-    return blocks[(size_t) juce::jlimit (0, numBlocks - 1, chainer->getCurrentBlock())]->quietTicks (quiet);
+    return blockQuiet = blocks[(size_t) juce::jlimit (0, numBlocks - 1, chainer->getCurrentBlock())]->quietTicks (quiet, blockPhaseAfter);
 }
 
 void SequencerEngine::skipQuietSamples (int n) noexcept
@@ -167,8 +169,18 @@ void SequencerEngine::skipQuietSamples (int n) noexcept
     if (n <= 0)
         return;
 
-    chainer->skipQuietTicks (n);
-    getBlock (chainer->getCurrentBlock()).skipQuietTicks (n);
+    if (n == chainerQuiet)
+        chainer->skipQuietTicks (chainerPhaseAfter);
+    else
+        chainer->skipQuietTicks (n);
+
+    auto& block = getBlock (chainer->getCurrentBlock());
+
+    if (n == blockQuiet)
+        block.skipQuietTicks (blockPhaseAfter);
+    else
+        block.skipQuietTicks (n);
+
     gateCountdown = juce::jmax (gateCountdown - n, -1);
 }
 

@@ -107,8 +107,14 @@ private:
     void processRunning (juce::MidiBuffer& out, int pos) noexcept;
     /** Samples from pos on (at most `limit`) during which a running sample
         would only advance the clocks and count down the gate. */
-    int quietSamples (int pos, int limit) const noexcept;
+    int quietSamples (int pos, int limit) noexcept;
     void skipQuietSamples (int n) noexcept;
+
+    // The clocks' phases after the quiet samples quietSamples found, for
+    // skipQuietSamples: each clock's run is computed once.
+    int chainerQuiet = -1, blockQuiet = -1;
+    double chainerPhaseAfter = 0.0;
+    float blockPhaseAfter = 0.0f;
     void endHeldNote (juce::MidiBuffer& out, int pos) noexcept;
     void sendAux (juce::MidiBuffer& out, int pos, float auxValue) noexcept;
     void updateAux() noexcept;

@@ -15,15 +15,18 @@ namespace
     template <typename Float>
     typename RepeatedSum<Float>::Result loop (Float x, Float c, Float threshold, bool withThreshold, int limit)
     {
+        Float before = x;
+
         for (int n = 1; n <= limit; ++n)
         {
+            before = x;
             x += c;
 
             if (withThreshold && x > threshold)
-                return { n, true, x };
+                return { n, true, x, before };
         }
 
-        return { limit, false, x };
+        return { limit, false, x, before };
     }
 
     template <typename Float>
@@ -44,6 +47,7 @@ namespace
         ASSERT_EQ (actual.passed, expected.passed) << what;
         ASSERT_TRUE (sameBits (actual.value, expected.value)) << what << " value " << (double) actual.value
                                                               << " expected " << (double) expected.value;
+        ASSERT_TRUE (sameBits (actual.before, expected.before)) << what << " one addition earlier";
 
         const auto after = RepeatedSum<Float>::after (x, c, limit);
         ASSERT_TRUE (sameBits (after, loop (x, c, threshold, false, limit).value)) << what;

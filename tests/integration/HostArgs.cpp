@@ -1,5 +1,6 @@
 #include "HostArgs.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace qvtest
@@ -62,4 +63,23 @@ juce::String eventAtBeat (double beat, int channel, int note, int velocity)
     auto text = "b" + juce::String (beat) + "," + juce::String (channel) + "," + juce::String (note);
     return velocity >= 0 ? text + "," + juce::String (velocity) : text;
 }
+
+    std::vector<HostStretch> playedStretches (const HostResult& r, double samplesPerBeat)
+    {
+        std::vector<HostStretch> stretches;
+
+        for (const auto& b : r.blocks)
+        {
+            if (! b.playing)
+                break;
+
+            if (stretches.empty() || std::abs (b.beat - stretches.back().toBeat) > 1.0e-4)
+                stretches.push_back ({ b.sample, b.sample, b.beat, b.beat });
+
+            stretches.back().toSample = b.sample + b.size;
+            stretches.back().toBeat = b.beat + b.size / samplesPerBeat;
+        }
+
+        return stretches;
+    }
 }

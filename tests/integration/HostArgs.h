@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 /** Command-line pieces for qvhost that several end-to-end tests share, and
     reading back the state qvhost prints. */
@@ -34,6 +35,16 @@ namespace qvtest
         delivered at that sample takes effect, since the plug-in reads its
         trigger flags before a block's MIDI. -1 if no block follows. */
     juce::int64 firstBlockAfter (const HostResult&, juce::int64 runSample);
+
+    /** A stretch of the host's timeline played without a relocation, from
+        the block list that --print-blocks prints, up to the first stopped block. */
+    struct HostStretch
+    {
+        juce::int64 fromSample = 0, toSample = 0;
+        double fromBeat = 0.0, toBeat = 0.0;
+    };
+
+    std::vector<HostStretch> playedStretches (const HostResult&, double samplesPerBeat);
 
     /** The value of qvhost's --note-on ("b<beat>,<channel>,<note>,<velocity>")
         or, without a velocity, of its --note-off. */

@@ -45,32 +45,6 @@ namespace
         { "RandomBlocks", { "--block-size", "3000", "--random-block-sizes", "7" } },
     };
 
-    /** A stretch of the host's timeline played without a relocation. */
-    struct Stretch
-    {
-        juce::int64 fromSample = 0, toSample = 0;
-        double fromBeat = 0.0, toBeat = 0.0;
-    };
-
-    std::vector<Stretch> stretchesOf (const HostResult& r)
-    {
-        std::vector<Stretch> stretches;
-
-        for (const auto& b : r.blocks)
-        {
-            if (! b.playing)
-                break;
-
-            if (stretches.empty() || std::abs (b.beat - stretches.back().toBeat) > 1.0e-4)
-                stretches.push_back ({ b.sample, b.sample, b.beat, b.beat });
-
-            stretches.back().toSample = b.sample + b.size;
-            stretches.back().toBeat = b.beat + b.size / samplesPerBeat;
-        }
-
-        return stretches;
-    }
-
     /** The steps of the default pattern the host's grid has in [from, to):
         four a beat, each beat's just after the beat, except those of the beat
         a run starts on, which start at once. */
@@ -95,7 +69,7 @@ namespace
         left sounding at the end. Returns the note-ons counted per stretch. */
     std::vector<size_t> expectEveryStepOnTheGrid (const HostResult& r, double runStartBeat, double silentUntil = 0.0)
     {
-        const auto stretches = stretchesOf (r);
+        const auto stretches = playedStretches (r, samplesPerBeat);
         const auto ons = r.eventsOfKind ("note-on");
         std::vector<size_t> counts;
 

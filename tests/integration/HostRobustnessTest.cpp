@@ -185,26 +185,7 @@ TEST_P (HostRelocationTest, NoNoteSticksAndBeatsFollowTheHost)
 
     // Where the host played what: stretches of its timeline between
     // relocations, from the block list.
-    struct Stretch
-    {
-        juce::int64 fromSample = 0, toSample = 0;
-        double fromBeat = 0.0, toBeat = 0.0;
-    };
-
-    std::vector<Stretch> stretches;
-
-    for (const auto& b : r.blocks)
-    {
-        if (! b.playing)
-            break;
-
-        if (stretches.empty() || std::abs (b.beat - stretches.back().toBeat) > 1.0e-4)
-            stretches.push_back ({ b.sample, b.sample, b.beat, b.beat });
-
-        stretches.back().toSample = b.sample + b.size;
-        stretches.back().toBeat = b.beat + b.size / (double) samplesPerBeat;
-    }
-
+    const auto stretches = playedStretches (r, samplesPerBeat);
     ASSERT_GE (stretches.size(), 2u);
 
     // Every whole beat the host plays from the settled point on (in the
