@@ -86,29 +86,38 @@ private:
 
         while (n < limit)
         {
+            const int exponent = usable && std::isnormal (x) ? unitExponent (x) : 0;
+
+            if (! usable || ! std::isnormal (x) || ! (x >= c) || (withThreshold && ! (x < threshold))
+                || exponent <= -1000 || exponent >= 900)
+            {
+                // The ordinary addition, where the closed form does not apply.
+                previous = x;
+                x += c;
+                ++n;
+
+                if (withThreshold && x > threshold)
+                    return { n, true, x, previous };
+
+                continue;
+            }
+
             // In units of x's binade everything below is an exact integer, or
             // (c) an exact real number, in double precision.
-            const int exponent = usable && std::isnormal (x) ? unitExponent (x) : 0;
             const double scale = powerOfTwo (-exponent);
             const double xu = (double) x * scale;
             const double cu = (double) c * scale;
             const double cFloor = std::floor (cu);
             const double cFraction = cu - cFloor;
-
-            const bool closedForm = usable && std::isnormal (x) && x >= c
-                                    && (! withThreshold || x < threshold)
-                                    && exponent > -1000 && exponent < 900
-                                    && cFraction != 0.5;       // a tie: rounding to even depends on x
-
             const auto xi = (std::int64_t) xu;
             const auto step = (std::int64_t) cFloor + (cFraction > 0.5 ? 1 : 0);
             // Additions whose exact sum stays below the next binade: the j-th
             // one (j >= 1) starts from x + (j - 1) * step and adds c.
             const std::int64_t room = top - xi - (std::int64_t) cFloor;
 
-            if (! closedForm || room <= 0)
+            // A tie (rounding to even then depends on x), or a sum that leaves the binade.
+            if (cFraction == 0.5 || room <= 0)
             {
-                // The ordinary addition, where the closed form does not apply.
                 previous = x;
                 x += c;
                 ++n;
