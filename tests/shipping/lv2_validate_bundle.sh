@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Validates every Turtle file of the built LV2 bundle against the LV2
-# specification installed on the machine (lv2_validate, from lv2-dev and
+# schema files installed on the machine (lv2_validate, from lv2-dev and
 # sordi). Any error fails; warnings are shown.
 #   lv2_validate_bundle.sh BUNDLE_DIR
 set -euo pipefail
