@@ -110,12 +110,6 @@ int BlockChainer::firstPosition() const noexcept
     return direction == 1 ? juce::jlimit (0, numPositions - 1, cycleLength - 1) : 0;
 }
 
-int BlockChainer::quietTicks (int limit) const noexcept
-{
-    double phaseAfter = 0.0;
-    return quietTicks (limit, phaseAfter);
-}
-
 int BlockChainer::quietTicks (int limit, double& phaseAfter) const noexcept
 {
     const auto r = RepeatedSum<double>::untilAbove (beatPhase, beatIncrement, (double) stepLength, limit);

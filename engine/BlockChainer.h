@@ -40,10 +40,8 @@ public:
     /** One running sample; returns true when a new chain step began. */
     bool tick() noexcept;
 
-    /** How many of the next `limit` ticks would only advance the beat clock: 0..limit. */
-    int quietTicks (int limit) const noexcept;
-
-    /** The same, with the beat phase after those quiet ticks. */
+    /** How many of the next `limit` ticks would only advance the beat clock
+        (0..limit), and the phase after them. */
     int quietTicks (int limit, double& phaseAfter) const noexcept;
 
     /** Exactly what that many quiet ticks do, without making them one by one. */

@@ -87,37 +87,33 @@ private:
         while (n < limit)
         {
             const int exponent = usable && std::isnormal (x) ? unitExponent (x) : 0;
-
-            if (! usable || ! std::isnormal (x) || ! (x >= c) || (withThreshold && ! (x < threshold))
-                || exponent <= -1000 || exponent >= 900)
-            {
-                // The ordinary addition, where the closed form does not apply.
-                previous = x;
-                x += c;
-                ++n;
-
-                if (withThreshold && x > threshold)
-                    return { n, true, x, previous };
-
-                continue;
-            }
+            bool closedForm = usable && std::isnormal (x) && x >= c && (! withThreshold || x < threshold)
+                              && exponent > -1000 && exponent < 900;
 
             // In units of x's binade everything below is an exact integer, or
-            // (c) an exact real number, in double precision.
-            const double scale = powerOfTwo (-exponent);
-            const double xu = (double) x * scale;
-            const double cu = (double) c * scale;
-            const double cFloor = std::floor (cu);
-            const double cFraction = cu - cFloor;
-            const auto xi = (std::int64_t) xu;
-            const auto step = (std::int64_t) cFloor + (cFraction > 0.5 ? 1 : 0);
-            // Additions whose exact sum stays below the next binade: the j-th
-            // one (j >= 1) starts from x + (j - 1) * step and adds c.
-            const std::int64_t room = top - xi - (std::int64_t) cFloor;
+            // (c) an exact real number, in double precision. Computed only
+            // where those units are in range.
+            double scale = 1.0;
+            std::int64_t xi = 0, step = 0, room = 0;
 
-            // A tie (rounding to even then depends on x), or a sum that leaves the binade.
-            if (cFraction == 0.5 || room <= 0)
+            if (closedForm)
             {
+                scale = powerOfTwo (-exponent);
+                const double cu = (double) c * scale;
+                const double cFloor = std::floor (cu);
+                const double cFraction = cu - cFloor;
+                xi = (std::int64_t) ((double) x * scale);
+                step = (std::int64_t) cFloor + (cFraction > 0.5 ? 1 : 0);
+                // Additions whose exact sum stays below the next binade: the
+                // j-th one (j >= 1) starts from x + (j - 1) * step and adds c.
+                room = top - xi - (std::int64_t) cFloor;
+                // A tie (rounding to even then depends on x), or a sum that leaves the binade.
+                closedForm = cFraction != 0.5 && room > 0;
+            }
+
+            if (! closedForm)
+            {
+                // The ordinary addition, where the closed form does not apply.
                 previous = x;
                 x += c;
                 ++n;

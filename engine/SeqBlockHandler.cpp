@@ -217,12 +217,6 @@ float SeqBlockHandler::nextThreshold (bool& parity) const noexcept
     return t1 + d;
 }
 
-int SeqBlockHandler::quietTicks (int limit) const noexcept
-{
-    float phaseAfter = 0.0f;
-    return quietTicks (limit, phaseAfter);
-}
-
 int SeqBlockHandler::quietTicks (int limit, float& phaseAfter) const noexcept
 {
     bool parity = false;
@@ -254,8 +248,12 @@ void SeqBlockHandler::advanceSilently (int n) noexcept
 {
     while (n > 0)
     {
-        const int quiet = quietTicks (n);
-        skipQuietTicks (quiet);
+        float phaseAfter = 0.0f;
+        const int quiet = quietTicks (n, phaseAfter);
+
+        if (quiet > 0)
+            skipQuietTicks (phaseAfter);
+
         n -= quiet;
 
         if (n > 0)

@@ -108,10 +108,8 @@ public:
     void tick() noexcept;
 
     /** How many of the next `limit` ticks would only advance the step clock
-        (no step counted, no aux delay stage passed): 0..limit. */
-    int quietTicks (int limit) const noexcept;
-
-    /** The same, with the step phase after those quiet ticks. */
+        (no step counted, no aux delay stage passed): 0..limit, and the phase
+        after them. */
     int quietTicks (int limit, float& phaseAfter) const noexcept;
 
     /** Exactly what that many quiet ticks do, without making them one by one. */

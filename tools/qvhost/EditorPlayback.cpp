@@ -151,12 +151,7 @@ void EditorPlayback::play()
 
         for (const auto meta : midi)
         {
-            MidiReport::Event e;
-            e.runSample = b.runSample + meta.samplePosition;
-            e.beat = transport.beatAt (b, meta.samplePosition);
-            e.block = b.index;
-            e.offset = meta.samplePosition;
-            e.message = meta.getMessage();
+            const auto e = transport.eventAt (b, meta);
             ++numEvents;
 
             if (options.printEvents)

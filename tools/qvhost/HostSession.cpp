@@ -355,12 +355,7 @@ void HostSession::play (const HostTransport& transport)
 
         for (const auto meta : midi)
         {
-            MidiReport::Event e;
-            e.runSample = b.runSample + meta.samplePosition;
-            e.beat = transport.beatAt (b, meta.samplePosition);
-            e.block = b.index;
-            e.offset = meta.samplePosition;
-            e.message = meta.getMessage();
+            const auto e = transport.eventAt (b, meta);
             report.add (e);
             ++numEvents;
 

@@ -180,6 +180,17 @@ double HostTransport::beatAt (const Block& b, int offset) const noexcept
     return b.playing ? b.beat + offset * beatsPerSample() : b.beat;
 }
 
+MidiReport::Event HostTransport::eventAt (const Block& b, const juce::MidiMessageMetadata& meta) const
+{
+    MidiReport::Event e;
+    e.runSample = b.runSample + meta.samplePosition;
+    e.beat = beatAt (b, meta.samplePosition);
+    e.block = b.index;
+    e.offset = meta.samplePosition;
+    e.message = meta.getMessage();
+    return e;
+}
+
 juce::int64 HostTransport::runSampleOfBeat (double beat) const noexcept
 {
     const auto hostSample = hostStartSample + samplesForBeats (beat - hostStartBeat);

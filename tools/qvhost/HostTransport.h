@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MidiReport.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -75,6 +77,9 @@ public:
 
     /** The host's beat position at a sample offset inside a block. */
     double beatAt (const Block&, int offset) const noexcept;
+
+    /** A message the plug-in sent in a block, placed on the run and the host's timeline. */
+    MidiReport::Event eventAt (const Block&, const juce::MidiMessageMetadata&) const;
 
     /** The run sample at which the host plays the given beat, or -1 if the
         run never plays it. */
