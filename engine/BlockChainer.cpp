@@ -62,15 +62,25 @@ int BlockChainer::positionForCounter (int c, bool onParameterThread) noexcept
     const int cycle = juce::jmax (1, cycleLength.get());
     int pos;
 
+    const std::uint32_t seed = drawSeed;
+
     switch (direction.get())
     {
         case 1:  pos = cycle - (c % cycle) - 1; break;
         case 2:  pos = pingPongPosition (c % cycle, cycle); break;
         case 3:  pos = pingPongEndRepeatPosition (c % cycle, cycle); break;
-        case 4:  pos = onParameterThread ? parameterRandom.nextInt (cycle) : random.nextInt (cycle); break;
+        case 4:
+            if (seed != 0)
+                pos = SeededDraws::below (SeededDraws::bits (seed, SeededDraws::chainRandom, (std::uint64_t) c), cycle);
+            else
+                pos = onParameterThread ? parameterRandom.nextInt (cycle) : random.nextInt (cycle);
+            break;
         case 5:
-            pos = onParameterThread ? randomWalk.nextPosition (lastWalkPosition, parameterRandom.nextInt (2) == 1)
-                                    : randomWalk.nextPosition (lastWalkPosition);
+            if (seed != 0)
+                pos = randomWalk.nextPosition (lastWalkPosition, SeededDraws::coin (SeededDraws::bits (seed, SeededDraws::chainWalk, (std::uint64_t) c)));
+            else
+                pos = onParameterThread ? randomWalk.nextPosition (lastWalkPosition, parameterRandom.nextInt (2) == 1)
+                                        : randomWalk.nextPosition (lastWalkPosition);
             lastWalkPosition = pos;
             break;
         default: pos = c % cycle; break;

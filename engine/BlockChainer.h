@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RelaxedAtomic.h"
+#include "SeededDraws.h"
 #include "SharedRandom.h"
 
 #include <juce_core/juce_core.h>
@@ -69,6 +70,11 @@ public:
         waitingForAlignment = false;
     }
 
+    /** The seed of the chain's random draws (0: system-seeded generators).
+        Under a seed, the draw for chain step c depends only on the seed and
+        c, on whichever thread it is made. */
+    void setDrawSeed (std::uint32_t seed) noexcept  { drawSeed = seed; }
+
     /** Back to the start of the chain with a fresh random seed. */
     void reset() noexcept;
 
@@ -131,4 +137,5 @@ private:
     SharedRandom parameterRandom;        // draws made by parameter changes, on any thread
     ChainRandomWalk randomWalk;
     RelaxedAtomic<int> lastWalkPosition { 0 };
+    RelaxedAtomic<std::uint32_t> drawSeed { 0 };
 };

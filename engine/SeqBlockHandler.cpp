@@ -16,9 +16,20 @@ void SeqBlock_SeqDir::advancePosition() noexcept
     switch (direction.get())
     {
         case 1:  position = n - (stepCounter % n) - 1; break;
-        case 2:  position = random.nextInt (n); break;
+        case 2:
+            position = drawSeed == 0 ? random.nextInt (n)
+                                     : SeededDraws::below (SeededDraws::bits (drawSeed, drawSite + SeededDraws::blockDirection,
+                                                                              directionDraws++), n);
+            break;
         default: position = stepCounter % n; break;
     }
+}
+
+void SeqBlock_SeqDir::restartDraws (std::uint32_t seed, std::uint32_t site) noexcept
+{
+    drawSeed = seed;
+    drawSite = site;
+    directionDraws = 0;
 }
 
 //==============================================================================
@@ -279,7 +290,7 @@ bool SeqBlockHandler::evaluateStep (int& note, float& velocity, int& gateSamples
 
     const float probability = prob[s][p];
 
-    if (probability != 1.0f && ! (probability > random.nextFloat()))
+    if (probability != 1.0f && ! (probability > drawProbability (p)))
     {
         note = -1;
         return false;
@@ -290,4 +301,19 @@ bool SeqBlockHandler::evaluateStep (int& note, float& velocity, int& gateSamples
     velocity = juce::jlimit (0.0f, 1.0f, velo[s][p].get());
     note = baseNote + (int) pitch[s][p].get() + oct[s][p] * 12;
     return true;
+}
+
+void SeqBlockHandler::restartDraws (std::uint32_t seed, std::uint32_t site) noexcept
+{
+    SeqBlock_SeqDir::restartDraws (seed, site);
+    std::fill (std::begin (probabilityDraws), std::end (probabilityDraws), std::uint64_t { 0 });
+}
+
+float SeqBlockHandler::drawProbability (int step) noexcept
+{
+    if (drawSeed == 0)
+        return random.nextFloat();
+
+    return SeededDraws::unit (SeededDraws::bits (drawSeed, drawSite + SeededDraws::blockProbability + (std::uint32_t) step,
+                                                 probabilityDraws[step]++));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RelaxedAtomic.h"
+#include "SeededDraws.h"
 
 #include <juce_core/juce_core.h>
 
@@ -23,6 +24,10 @@ public:
     int getDirection() const noexcept     { return direction; }
     void setDirection (int d) noexcept    { direction = d; }
 
+    /** A playback starts: the block's draws come from `seed` (0: from its
+        system-seeded generator) at the sites from `site` on, counted from 0. */
+    void restartDraws (std::uint32_t seed, std::uint32_t site) noexcept;
+
 protected:
     RelaxedAtomic<int> direction { 0 };   // 0 forward, 1 reverse, 2 random; others play forward
     RelaxedAtomic<int> size { 4 };        // steps per beat, 1..8
@@ -31,7 +36,10 @@ protected:
     float phase = 1.0f;                   // step clock; 1.0 after a restart
     RelaxedAtomic<float> increment { 0.0f };
     bool newStep = false;
-    juce::Random random;                  // random direction and probability; audio thread only
+    juce::Random random;                  // random direction and probability without a seed; audio thread only
+    std::uint32_t drawSeed = 0;           // audio thread
+    std::uint32_t drawSite = 0;
+    std::uint64_t directionDraws = 0;
 };
 
 //==============================================================================
@@ -127,16 +135,22 @@ public:
         unchanged. */
     bool evaluateStep (int& note, float& velocity, int& gateSamples, float& auxValue) noexcept;
 
+    /** A playback starts: also each step's probability draws count from 0. */
+    void restartDraws (std::uint32_t seed, std::uint32_t site) noexcept;
+
     /** Maps a swing parameter 0..1 to the swing offset -1..1 (0.5 is none). */
     static float mapSwing (float p) noexcept;
 
 private:
     void recompute() noexcept;
+    /** The number a step's probability is compared with. */
+    float drawProbability (int step) noexcept;
     float stageOneThreshold() const noexcept;
     /** The threshold the next tick compares the phase with, and the step
         parity it works with. */
     float nextThreshold (bool& parity) const noexcept;
 
+    std::uint64_t probabilityDraws[numSteps] {};   // seeded draws made for each step's probability
     RelaxedAtomic<float> sampleRate;
     RelaxedAtomic<float> tempo { 120.0f };
     RelaxedAtomic<float> samplesPerStep;

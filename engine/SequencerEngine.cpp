@@ -59,9 +59,19 @@ void SequencerEngine::resetPlayback() noexcept
     startWithinBeatPending = false;
     chainer->reset();
     currentStep = 0;
+    restartDraws();
 
     for (auto& block : blocks)
         block->restart();
+}
+
+void SequencerEngine::restartDraws() noexcept
+{
+    const std::uint32_t seed = randomSeed;
+    chainer->setDrawSeed (seed);
+
+    for (size_t b = 0; b < blocks.size(); ++b)
+        blocks[b]->restartDraws (seed, SeededDraws::blockSite ((int) b));
 }
 
 //==============================================================================
@@ -284,6 +294,10 @@ void SequencerEngine::processRunning (juce::MidiBuffer& out, int pos) noexcept
             }
         }
     }
+
+    // A playback starts here: its draws begin under the seed it has now.
+    if (! runningSinceReset)
+        restartDraws();
 
     runningSinceReset = true;
     startWithinBeatPending = false;

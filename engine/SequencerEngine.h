@@ -70,6 +70,13 @@ public:
     /** Chain to its first position, every block to its start, current step 0. */
     void resetPlayback() noexcept;
 
+    /** The seed of the playback's random draws (any thread): 0 leaves them
+        to system-seeded generators; any other value makes every playback
+        from the same host position draw the same. It takes effect when a
+        playback starts, with every draw site counting from its first draw. */
+    void setRandomSeed (std::uint32_t seed) noexcept  { randomSeed = seed; }
+    std::uint32_t getRandomSeed() const noexcept      { return randomSeed; }
+
     /** Parameter changes, by parameter table index and real value. */
     void handleParameter (int paramIndex, float value) noexcept;
     void handlePlayParameter (int paramIndex, float value) noexcept;
@@ -104,6 +111,8 @@ public:
 
 private:
     void processIdle (juce::MidiBuffer& out, int pos) noexcept;
+    /** Every draw site back to its first draw under the current seed. */
+    void restartDraws() noexcept;
     void processRunning (juce::MidiBuffer& out, int pos) noexcept;
     /** Samples from pos on (at most `limit`) during which a running sample
         would only advance the clocks and count down the gate. */
@@ -129,6 +138,7 @@ private:
 
     RelaxedAtomic<float> sampleRate;
     RelaxedAtomic<float> tempo { 120.0f };
+    RelaxedAtomic<std::uint32_t> randomSeed { 0 };
     RelaxedAtomic<int> currentStep { 0 };
     RelaxedAtomic<bool> mute { false };
     RelaxedAtomic<bool> transpositionOn { true };
