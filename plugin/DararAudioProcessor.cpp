@@ -421,6 +421,8 @@ void DararAudioProcessor::timerCallback (int timerID)
             busy = busy || (int) rootValue.getValue() != rootMirror.get()
                         || (int) scaleValue.getValue() != scaleMirror.get()
                         || (int) transpositionValue.getValue() != transpositionMirror.get();
+            busy = busy || (juce::int64) randomSeedValue.getValue() != (juce::int64) getRandomSeed();
+            randomSeedValue = (juce::int64) getRandomSeed();
             rootValue = rootMirror.get();
             scaleValue = scaleMirror.get();
             transpositionValue = transpositionMirror.get();

@@ -70,6 +70,17 @@ public:
     juce::Value getTranspositionValue()                   { return transpositionValue; }
     /** The settings column's open tab, kept while the editor is closed. */
     juce::Value getTabIndexValue()                        { return tabIndex; }
+    /** The instance's seed of the playback's random draws, saved with the
+        host's project (not with presets); 0 is off. */
+    std::uint32_t getRandomSeed() const noexcept          { return engine->getRandomSeed(); }
+    /** Sets the seed on any thread; a value outside 0..SeededDraws::maxSeed
+        is off. The editor's view of it follows from the message thread. */
+    void setRandomSeed (std::int64_t seed) noexcept;
+    /** The editor's change of the seed: undoable, and the host hears that
+        the state changed. Message thread. */
+    void changeRandomSeed (std::int64_t seed);
+    /** The seed for the editor, updated on the message thread. */
+    juce::Value getRandomSeedValue()                      { return randomSeedValue; }
     int getChainPosition() const noexcept                 { return engine->getChainPosition(); }
     int getCurrentBlockIndex() const noexcept             { return engine->getCurrentBlockIndex(); }
     int getCurrentStep() const noexcept                   { return engine->getCurrentStep(); }
@@ -116,6 +127,7 @@ private:
     RelaxedAtomic<int> rootMirror { 0 }, scaleMirror { 0 }, transpositionMirror { 12 };
     juce::Value rootValue { juce::var (0) }, scaleValue { juce::var (0) }, transpositionValue { juce::var (12) };
     juce::Value tabIndex { juce::var (0) };
+    juce::Value randomSeedValue { juce::var (0) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DararAudioProcessor)
 };

@@ -23,6 +23,8 @@ public:
 
     /** Normalised current value of the parameter at a table index. */
     float getParamValueAt (int index) const;
+    /** Real (unnormalised) current value of the parameter at a table index. */
+    float getParamRealValueAt (int index) const;
     /** Normalised default of the parameter at a table index. */
     float getParamDefaultAt (int index) const;
     /** Sets a normalised value with the parameter's plain set operation: its
@@ -151,8 +153,6 @@ protected:
     /** Steps in use of a block (0..2): its size parameter, 1..8. */
     int getUsedStepCount (int block) const;
 
-    /** Real (unnormalised) current value of the parameter at a table index. */
-    float getParamRealValueAt (int index) const;
 
 private:
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;

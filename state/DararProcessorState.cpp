@@ -5,6 +5,7 @@
 #include "plugin/DararAudioProcessor.h"
 
 #include "engine/ParamIndex.h"
+#include "engine/SeededDraws.h"
 #include "state/StateXml.h"
 
 #include <cmath>
@@ -141,8 +142,66 @@ void DararAudioProcessor::initializeAllParams()
 
 void DararAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // The seed belongs to the instance in the host's project, so it goes
+    // into the host's state but not into preset files. Older builds ignore
+    // the attribute.
     if (auto xml = createStateXml())
+    {
+        xml->setAttribute ("randomSeed", juce::String ((juce::int64) getRandomSeed()));
         copyXmlToBinary (*xml, destData);
+    }
+}
+
+namespace
+{
+    /** The seed a state names: a decimal whole number from 0 to the largest
+        seed; anything else (absent, not a number, out of range) is off. */
+    std::int64_t readSeed (const juce::XmlElement& xml)
+    {
+        const auto text = xml.getStringAttribute ("randomSeed").trim();
+
+        if (text.isEmpty() || text.length() > 10 || ! text.containsOnly ("0123456789"))
+            return 0;
+
+        const auto value = text.getLargeIntValue();
+        return value <= SeededDraws::maxSeed ? value : 0;
+    }
+
+    /** The editor's change of the seed, for the undo manager. */
+    class RandomSeedChange : public juce::UndoableAction
+    {
+    public:
+        RandomSeedChange (DararAudioProcessor& p, std::int64_t from, std::int64_t to)
+            : processor (p), before (from), after (to) {}
+
+        bool perform() override    { processor.setRandomSeed (after); return true; }
+        bool undo() override       { processor.setRandomSeed (before); return true; }
+        int getSizeInUnits() override { return 1; }
+
+    private:
+        DararAudioProcessor& processor;
+        std::int64_t before, after;
+    };
+}
+
+void DararAudioProcessor::setRandomSeed (std::int64_t seed) noexcept
+{
+    engine->setRandomSeed (seed > 0 && seed <= SeededDraws::maxSeed ? (std::uint32_t) seed : 0u);
+}
+
+void DararAudioProcessor::changeRandomSeed (std::int64_t seed)
+{
+    const std::int64_t before = getRandomSeed();
+
+    if (seed == before)
+        return;
+
+    // A step of its own in the undo history.
+    beginUndoTransaction();
+    getUndoManager().perform (new RandomSeedChange (*this, before, seed));
+    beginUndoTransaction();
+    randomSeedValue = (juce::int64) getRandomSeed();
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
 void DararAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -157,5 +216,10 @@ void DararAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         return;
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    {
         loadStateFromXml (xml.get());
+
+        if (xml->hasTagName ("DARAR"))
+            setRandomSeed (readSeed (*xml));
+    }
 }
