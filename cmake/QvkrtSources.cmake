@@ -9,6 +9,7 @@ set(QVKRT_SOURCES
     plugin/ParamLayoutTable.cpp
     plugin/QvParamBase.cpp
     plugin/TransportTracker.cpp
+    plugin/MidiClipExport.cpp
     state/DararProcessorState.cpp
     state/PresetFileActions.cpp
     state/QvParamSnapshots.cpp
@@ -28,6 +29,7 @@ set(QVKRT_SOURCES
     gui/DaRAR_GuiCommon.cpp
     gui/DaRAR_GuiCommonSnapSliders.cpp
     gui/MidiInputIndicator.cpp
+    gui/MidiExportPanel.cpp
     gui/DaRAR_GuiMain.cpp
     gui/DararAudioProcessorEditor.cpp
     gui/DararAudioProcessorEditorMenus.cpp
