@@ -190,6 +190,7 @@ bool HostOptions::parse (const juce::StringArray& args, juce::String& error)
         }
         else if (arg == "--param-ids")     { if (! value (text)) return false; paramIdsFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--load-state")    { if (! value (text)) return false; loadStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
+        else if (arg == "--load-chunk")    { if (! value (text)) return false; loadChunkFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--load-state-after") { if (! value (text)) return false; lateStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--save-state")    { if (! value (text)) return false; saveStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--save-chunk")    { if (! value (text)) return false; saveChunkFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
@@ -363,6 +364,9 @@ Plug-in:
 
 Setup, applied in this order before playing:
   --load-state FILE        restore the state blob saved by --save-state
+  --load-chunk FILE        restore the plug-in's own state chunk (as
+                           --save-chunk writes it), wrapped as this format's
+                           host stores it
   --set KEY=VALUE          set a parameter to a normalised value 0..1
   --set-real KEY=VALUE     set a parameter to a value in its own units, as
                            the plug-in parses typed-in text (e.g. 7 for a

@@ -44,7 +44,7 @@ struct HostOptions
     bool realtime = false;          // each block no sooner than its time in the run
     bool offline = false;           // the plug-in is told it renders offline
 
-    juce::File paramIdsFile, loadStateFile, lateStateFile, saveStateFile, saveChunkFile, midiOutFile;
+    juce::File paramIdsFile, loadStateFile, loadChunkFile, lateStateFile, saveStateFile, saveChunkFile, midiOutFile;
     std::vector<ParameterSetting> settings;
     std::vector<IncomingEvent> incoming;
     std::vector<TimedSetting> timedSettings;

@@ -71,7 +71,7 @@ int HostSession::run()
     if (options.printInfo)
         printIdentity();
 
-    if (! applyState (options.loadStateFile))
+    if (! applyState (options.loadStateFile) || ! applyChunk (options.loadChunkFile))
         return loadFailure;
 
     if (! applyParameterSettings())
@@ -89,7 +89,8 @@ int HostSession::run()
 
     // Only when values are read back before the first block delivers them:
     // the plug-in counts even an empty block that comes with a stopped transport.
-    const bool changed = options.loadStateFile != juce::File() || options.lateStateFile != juce::File()
+    const bool changed = options.loadStateFile != juce::File() || options.loadChunkFile != juce::File()
+                      || options.lateStateFile != juce::File()
                       || ! options.settings.empty();
 
     if (changed && (options.printParams || transport.getBlocks().empty()))
@@ -142,6 +143,56 @@ bool HostSession::applyState (const juce::File& file)
 
     plugin->setState (state);
     return true;
+}
+
+bool HostSession::applyChunk (const juce::File& file)
+{
+    if (file == juce::File())
+        return true;
+
+    juce::MemoryBlock chunk;
+
+    if (! file.loadFileAsData (chunk))
+    {
+        fail ("cannot read " + file.getFullPathName());
+        return false;
+    }
+
+    plugin->setState (withPluginChunk (plugin->getState(), chunk));
+    return true;
+}
+
+juce::MemoryBlock HostSession::withPluginChunk (const juce::MemoryBlock& state, const juce::MemoryBlock& chunk)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+    if (xml != nullptr && xml->hasTagName ("VST3PluginState"))
+    {
+        if (auto* component = xml->getChildByName ("IComponent"))
+        {
+            component->deleteAllTextElements();
+            component->addTextElement (chunk.toBase64Encoding());
+            juce::MemoryBlock result;
+            juce::AudioProcessor::copyXmlToBinary (*xml, result);
+            return result;
+        }
+    }
+    else if (xml == nullptr)
+    {
+        // LV2 Turtle: the chunk goes into the state property's string.
+        const auto text = state.toString();
+        const auto key = text.indexOf (":StateString>");
+        const auto open = key >= 0 ? text.indexOfChar (key, '"') : -1;
+        const auto close = open >= 0 ? text.indexOfChar (open + 1, '"') : -1;
+
+        if (close > open)
+        {
+            const auto replaced = text.substring (0, open + 1) + chunk.toBase64Encoding() + text.substring (close);
+            return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+        }
+    }
+
+    return chunk;
 }
 
 bool HostSession::findParameter (const juce::String& key, int& index, juce::String& error)

@@ -37,6 +37,9 @@ private:
 
     /** The plug-in's own state chunk inside what the format's host stores. */
     static juce::MemoryBlock pluginChunk (const juce::MemoryBlock&);
+    /** The host state blob with the plug-in's own chunk replaced. */
+    static juce::MemoryBlock withPluginChunk (const juce::MemoryBlock& state, const juce::MemoryBlock& chunk);
+    bool applyChunk (const juce::File&);
 
     const HostOptions& options;
     std::unique_ptr<HostedPlugin> plugin;
