@@ -63,6 +63,10 @@ DararAudioProcessorEditor::DararAudioProcessorEditor (DararAudioProcessor& p)
     // Undo and redo show their state from the first paint on.
     refreshUndoRedo();
 
+    if (auto* settings = mainGui->getSettingsPanel())
+        settings->getVariousSettingsPanel().getRandomSeedRow().bind (
+            processor.getRandomSeedValue(), [this] (juce::int64 seed) { processor.changeRandomSeed (seed); });
+
     startTimer (sizeTimer, sizeTimerMs);
     startTimer (undoRedoTimer, undoRedoTimerMs);
 }
@@ -74,6 +78,11 @@ DararAudioProcessorEditor::~DararAudioProcessorEditor()
     cancelPendingUpdate();
     PopupMenu::dismissAllActiveMenus();
     fileChooser.reset();
+
+    // The export window renders from the processor, which may go after the editor.
+    if (midiExportWindow != nullptr)
+        delete midiExportWindow.getComponent();
+
     masterReference.clear();
 
     mainGui.reset();

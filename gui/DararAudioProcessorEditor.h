@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DaRAR_GuiMain.h"
+#include "MidiExportPanel.h"
 #include "gui/lookandfeel/daRAR_CLAF_Main.h"
 #include "state/PresetFileActions.h"
 #include "state/QvRUNE_PluginMenuPresetHandler.h"
@@ -64,6 +65,10 @@ public:
     void savePresetAs();
     /** Asks for the preset folder. */
     void choosePresetFolder();
+    /** Opens the "Export MIDI..." window, or brings it to the front. */
+    void showMidiExport();
+    /** The open "Export MIDI..." window's content, or nullptr. */
+    MidiExportPanel* getMidiExportPanel() const;
 
     /** Shows the menus next to their buttons; the choice (0 when dismissed)
         arrives at the callback. */
@@ -111,6 +116,7 @@ private:
     PresetFileActions presetFiles;
     ExternalLauncher externalLauncher = ExternalLauncher::system();
     std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::Component::SafePointer<juce::DialogWindow> midiExportWindow;
     juce::WeakReference<DararAudioProcessorEditor>::Master masterReference;
     friend class juce::WeakReference<DararAudioProcessorEditor>;
 

@@ -129,6 +129,10 @@ void DararAudioProcessorEditor::performMenuCommand (int itemId)
             break;
         }
 
+        case cmdExportMidi:
+            showMidiExport();
+            break;
+
         case cmdResetWindowSize:
             setSize (RaderiVettingState::defaultWindowWidth, RaderiVettingState::defaultWindowHeight);
             break;
@@ -198,4 +202,29 @@ void DararAudioProcessorEditor::choosePresetFolder()
                                   if (chosen != File())
                                       self->processor.setPresetFolder (chosen);
                               });
+}
+
+//==============================================================================
+void DararAudioProcessorEditor::showMidiExport()
+{
+    if (midiExportWindow != nullptr)
+    {
+        midiExportWindow->toFront (true);
+        return;
+    }
+
+    DialogWindow::LaunchOptions options;
+    options.content.setOwned (new MidiExportPanel (processor));
+    options.dialogTitle = "Export MIDI";
+    options.dialogBackgroundColour = Colour (0xff222222);
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    midiExportWindow = options.launchAsync();
+}
+
+MidiExportPanel* DararAudioProcessorEditor::getMidiExportPanel() const
+{
+    return midiExportWindow != nullptr ? dynamic_cast<MidiExportPanel*> (midiExportWindow->getContentComponent()) : nullptr;
 }

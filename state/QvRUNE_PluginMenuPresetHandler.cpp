@@ -70,6 +70,8 @@ juce::PopupMenu QvRUNE_PluginMenuPresetHandler::buildPluginMenu() const
     menu.addSeparator();
     menu.addItem (cmdInitializeAll, "Initialize All Param Values");
     menu.addSeparator();
+    menu.addItem (cmdExportMidi, "Export MIDI...");
+    menu.addSeparator();
     menu.addItem (cmdSetPresetFolder, "Set Preset Folder Location");
     menu.addItem (cmdOpenPresetFolder, "Open Preset Folder");
     menu.addSeparator();

@@ -19,7 +19,8 @@ public:
         cmdManualPage        = 100000009,
         cmdBugReport         = 100000010,
         cmdAbout             = 100000013,
-        cmdResetWindowSize   = 100000014
+        cmdResetWindowSize   = 100000014,
+        cmdExportMidi        = 100000015
     };
 
     static constexpr const char* presetExtension = ".qvpreset";

@@ -59,6 +59,7 @@ VariousSettingsPanel::VariousSettingsPanel (AudioProcessorValueTreeState& state,
     lockButton.setColour (TextButton::textColourOffId, Colour (0xff707070));
     attachments.attach ("midichlock", lockButton);
     addAndMakeVisible (lockButton);
+    addAndMakeVisible (randomSeedRow);
 
     setOpaque (true);
 }
@@ -85,6 +86,7 @@ void VariousSettingsPanel::paint (Graphics& g)
 
     auto textArea = getLocalBounds().reduced (r (0.1 * W));
     textArea.removeFromTop (r (0.3 * H));
+    textArea.setBottom (randomSeedRow.getY() - r (0.02 * H));
 
     g.setColour (Colour (0xffd3d3d3));
     g.setFont (Font ("Montserrat Regilar", "Regular", (float) r (0.068 * H)));
@@ -111,4 +113,7 @@ void VariousSettingsPanel::resized()
 
     const int lockH = (int) (r (0.1 * H) * 0.85);
     lockButton.setBounds (rightX, boxY + lockH + r (0.06 * H), c, lockH);
+
+    const int seedH = r (0.1 * H);
+    randomSeedRow.setBounds (leftX, H - jmax (2, r (0.035 * H)) - r (0.06 * H) - seedH, rightX + c - leftX, seedH);
 }

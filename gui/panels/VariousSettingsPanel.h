@@ -3,13 +3,15 @@
 #include "gui/DaRAR_GuiCommon.h"
 #include "gui/panels/ParamFollowingAttachments.h"
 #include "gui/panels/ComboBoxItemIdAttachment.h"
+#include "gui/panels/RandomSeedRow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
 /** The "Setting" tab: base MIDI note (a per-user setting the editor stores),
-    MIDI output channel and the channel lock. */
+    MIDI output channel and the channel lock, and below them the instance's
+    random seed. */
 class VariousSettingsPanel : public DaRAR_GuiCommon
 {
 public:
@@ -24,6 +26,7 @@ public:
     juce::ComboBox& getBaseNoteBox() noexcept      { return baseNoteBox; }
     juce::ComboBox& getOutChannelBox() noexcept    { return outChannelBox; }
     juce::TextButton& getLockButton() noexcept     { return lockButton; }
+    RandomSeedRow& getRandomSeedRow() noexcept     { return randomSeedRow; }
 
 private:
     juce::Label baseNoteCaption, outChannelCaption;
@@ -31,6 +34,7 @@ private:
     juce::ComboBox outChannelBox;
     std::unique_ptr<ComboBoxItemIdAttachment> outChannelAttachment;
     juce::TextButton lockButton;
+    RandomSeedRow randomSeedRow;
     ParamFollowingAttachments attachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VariousSettingsPanel)

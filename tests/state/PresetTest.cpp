@@ -223,6 +223,7 @@ TEST (Presets, PluginMenuHasTheFixedItemsInOrder)
     QvRUNE_PluginMenuPresetHandler handler;
     EXPECT_EQ (menuTexts (handler.buildPluginMenu()),
                juce::StringArray ({ "Save=100000001", "Save as...=100000002", "-", "Initialize All Param Values=100000003", "-",
+                                    "Export MIDI...=100000015", "-",
                                     "Set Preset Folder Location=100000006", "Open Preset Folder=100000007", "-",
                                     "Reset Window Size=100000014", "-", "Go to Manual Page=100000009", "Bug Report=100000010",
                                     "-", "About=100000013" }));
