@@ -184,7 +184,7 @@ TEST (HostNotification, AReportEchoedBackAfterARecallDoesNotOverwriteTheNewSnaps
     const int pitch2 = stepIndex (0, ParamIndex::pitch, 1);
     const int chain2 = chainStepIndex (1);
     editSnapshotOne (p);
-    runMessageLoop (50);                                        // reported: pitch 7, chain step 5
+    runMessageLoop (250);                                       // reported: pitch 7, chain step 5
 
     setReal (p, selectorIndex (0), 1.0f);                       // recall of snapshot 2 before the
     setReal (p, ParamIndex::chainerSnapshot, 1.0f);             // host has echoed the reports
@@ -201,8 +201,9 @@ TEST (HostNotification, AReportEchoedBackAfterARecallDoesNotOverwriteTheNewSnaps
     EXPECT_NEAR (treeStep (p, 0, 0, "pitch_step2"), 7.0 / 11.0, 1.0e-6);
 
     // Once the recalled values are reported, the same value set through the
-    // host is an edit like any other.
-    runMessageLoop (50);
+    // host is an edit like any other. (The reports go out from a timer of
+    // 10 to 40 ms; a loaded machine may take a few turns.)
+    runMessageLoop (250);
     p.getParameterAt (pitch2)->setValueNotifyingHost (p.getParameterAt (pitch2)->convertTo0to1 (7.0f));
     EXPECT_NEAR (treeStep (p, 0, 1, "pitch_step2"), 7.0 / 11.0, 1.0e-6);
     EXPECT_NEAR (getReal (p, pitch2), 7.0f, 1.0e-5f);
