@@ -71,7 +71,7 @@ int HostSession::run()
     if (options.printInfo)
         printIdentity();
 
-    if (! applyState (options.loadStateFile) || ! applyChunk (options.loadChunkFile))
+    if (! applyState (options.loadStateFile) || ! applyState (options.loadChunkFile, true))
         return loadFailure;
 
     if (! applyParameterSettings())
@@ -128,37 +128,20 @@ int HostSession::run()
     return saveResults (transport) ? ok : loadFailure;
 }
 
-bool HostSession::applyState (const juce::File& file)
+bool HostSession::applyState (const juce::File& file, bool isPluginChunk)
 {
     if (file == juce::File())
         return true;
 
-    juce::MemoryBlock state;
+    juce::MemoryBlock data;
 
-    if (! file.loadFileAsData (state))
+    if (! file.loadFileAsData (data))
     {
         fail ("cannot read " + file.getFullPathName());
         return false;
     }
 
-    plugin->setState (state);
-    return true;
-}
-
-bool HostSession::applyChunk (const juce::File& file)
-{
-    if (file == juce::File())
-        return true;
-
-    juce::MemoryBlock chunk;
-
-    if (! file.loadFileAsData (chunk))
-    {
-        fail ("cannot read " + file.getFullPathName());
-        return false;
-    }
-
-    plugin->setState (withPluginChunk (plugin->getState(), chunk));
+    plugin->setState (isPluginChunk ? withPluginChunk (plugin->getState(), data) : data);
     return true;
 }
 

@@ -14,7 +14,8 @@ public:
     int run();
 
 private:
-    bool applyState (const juce::File&);
+    /** Restores a state blob, or with isPluginChunk the plug-in's own chunk. */
+    bool applyState (const juce::File&, bool isPluginChunk = false);
     /** A --set or --set-at setting with its parameter found and its value normalised. */
     struct ResolvedSetting
     {
@@ -39,7 +40,6 @@ private:
     static juce::MemoryBlock pluginChunk (const juce::MemoryBlock&);
     /** The host state blob with the plug-in's own chunk replaced. */
     static juce::MemoryBlock withPluginChunk (const juce::MemoryBlock& state, const juce::MemoryBlock& chunk);
-    bool applyChunk (const juce::File&);
 
     const HostOptions& options;
     std::unique_ptr<HostedPlugin> plugin;
