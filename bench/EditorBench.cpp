@@ -6,7 +6,7 @@
 // run it under xvfb-run. It prints its figures; nothing here is a pass/fail
 // test.
 //
-//     qvkrt_editor_bench [--runs N] [--seconds S]
+//     qvkrt_editor_bench [--runs N] [--seconds S] [--open-only | --idle-only]
 
 #include "plugin/DararAudioProcessor.h"
 
@@ -40,14 +40,19 @@ double cpuSeconds (int who)
          + (double) usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
 }
 
-/** Runs the message loop for a while, waiting in the system's queue as a host
-    does. The processor's 10 ms timer guarantees a message to wake up for. */
-void runFor (double seconds)
+/** Runs the message loop for at least a while, waiting in the system's queue
+    as a host does, and returns the seconds it ran. With nothing to do the
+    queue may sleep past the end (up to two seconds): the caller divides by
+    the time that really passed. */
+double runFor (double seconds)
 {
-    const auto end = Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    const auto start = Time::getMillisecondCounterHiRes();
+    const auto end = start + seconds * 1000.0;
 
     while (Time::getMillisecondCounterHiRes() < end)
         dispatchNextMessageOnSystemQueue (false);
+
+    return (Time::getMillisecondCounterHiRes() - start) / 1000.0;
 }
 
 /** Painted last, on top of everything: its paint marks the end of a complete paint. */
@@ -159,7 +164,7 @@ double measureCpu (bool withEditor, bool playing, double seconds)
         });
 
     const auto cpuBefore = cpuSeconds (RUSAGE_SELF);
-    runFor (seconds);
+    const auto elapsed = runFor (seconds);
     stop = true;
 
     if (audio.joinable())
@@ -171,7 +176,7 @@ double measureCpu (bool withEditor, bool playing, double seconds)
         editor->removeFromDesktop();
 
     processor.setPlayHead (nullptr);
-    return used / seconds * 100.0;
+    return used / elapsed * 100.0;
 }
 
 double median (std::vector<double> v)
@@ -235,7 +240,7 @@ int main (int argc, char* argv[])
     std::vector<double> first, later, large;
     const auto self = File::getSpecialLocation (File::currentExecutableFile).getFullPathName();
 
-    for (int i = 0; i < runs; ++i)
+    for (int i = 0; i < (args.contains ("--idle-only") ? 0 : runs); ++i)
     {
         ChildProcess child;
         if (! child.start (StringArray { self, "--first-open" }))
@@ -254,20 +259,25 @@ int main (int argc, char* argv[])
         large.push_back (values[2].getDoubleValue());
     }
 
-    std::cout << "first complete paint, first editor in a process, 954 x 702: " << describe (first, 1) << " ms\n"
-              << "first complete paint, a later editor, 954 x 702:            " << describe (later, 1) << " ms\n"
-              << "first complete paint, a later editor, 2120 x 1560:          " << describe (large, 1) << " ms\n";
+    if (! first.empty())
+        std::cout << "first complete paint, first editor in a process, 954 x 702: " << describe (first, 1) << " ms\n"
+                  << "first complete paint, a later editor, 954 x 702:            " << describe (later, 1) << " ms\n"
+                  << "first complete paint, a later editor, 2120 x 1560:          " << describe (large, 1) << " ms\n"
+                  << std::flush;
 
     // CPU time outside the audio thread, in % of one core.
     for (bool playing : { false, true })
         for (bool withEditor : { false, true })
         {
+            if (args.contains ("--open-only"))
+                break;
+
             std::vector<double> cpu;
             for (int i = 0; i < runs; ++i)
                 cpu.push_back (measureCpu (withEditor, playing, seconds));
 
             std::cout << (withEditor ? "editor open" : "no editor  ") << ", " << (playing ? "playing" : "stopped")
-                      << ": " << describe (cpu, 2) << " % of one core outside the audio thread\n";
+                      << ": " << describe (cpu, 2) << " % of one core outside the audio thread" << std::endl;
         }
 
     loadAverageNote();

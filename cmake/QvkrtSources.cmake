@@ -6,6 +6,7 @@ set(QVKRT_SOURCES
     engine/SeqBlockHandler.cpp
     engine/SequencerEngine.cpp
     plugin/DararAudioProcessor.cpp
+    plugin/MessageWorkWatcher.cpp
     plugin/ParamLayoutTable.cpp
     plugin/QvParamBase.cpp
     plugin/TransportTracker.cpp
