@@ -26,6 +26,8 @@ set(QVKRT_SOURCES
     gui/lookandfeel/QvCLAF_GroupComponent.cpp
     gui/lookandfeel/BarButtonLookAndFeels.cpp
     gui/lookandfeel/PanelButtonLookAndFeels.cpp
+    gui/lookandfeel/ControlLookAndFeels.cpp
+    gui/EditorRefreshTimer.cpp
     gui/DaRAR_GuiCommon.cpp
     gui/DaRAR_GuiCommonSnapSliders.cpp
     gui/MidiInputIndicator.cpp

@@ -63,12 +63,16 @@ DararAudioProcessorEditor::DararAudioProcessorEditor (DararAudioProcessor& p)
     // Undo and redo show their state from the first paint on.
     refreshUndoRedo();
 
-    startTimer (sizeTimer, sizeTimerMs);
-    startTimer (undoRedoTimer, undoRedoTimerMs);
+    // Window size and undo/redo follow on the shared refresh timer.
+    lastSizeCheck = Time::getMillisecondCounter();
+    refreshTimer->add (*this);
+    addMouseListener (&mouseActivity, true);
 }
 
 DararAudioProcessorEditor::~DararAudioProcessorEditor()
 {
+    removeMouseListener (&mouseActivity);
+    refreshTimer->remove (*this);
     stopTimer (sizeTimer);
     stopTimer (undoRedoTimer);
     cancelPendingUpdate();
@@ -118,6 +122,19 @@ void DararAudioProcessorEditor::timerCallback (int timerID)
     {
         refreshUndoRedo();
     }
+}
+
+bool DararAudioProcessorEditor::refreshTick()
+{
+    refreshUndoRedo();
+
+    if (const auto now = Time::getMillisecondCounter(); now - lastSizeCheck >= (juce::uint32) sizeTimerMs)
+    {
+        lastSizeCheck = now;
+        timerCallback (sizeTimer);
+    }
+
+    return false;
 }
 
 void DararAudioProcessorEditor::refreshUndoRedo()

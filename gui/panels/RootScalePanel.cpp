@@ -74,12 +74,12 @@ RootScalePanel::RootScalePanel (AudioProcessorValueTreeState& state)
     rootAttachment = std::make_unique<ComboBoxItemIdAttachment> (state, "krt_root", rootBox);
     scaleAttachment = std::make_unique<ComboBoxItemIdAttachment> (state, "krt_scale", scaleBox);
 
-    startTimer (200);
+    followRefreshTimer();
 }
 
 RootScalePanel::~RootScalePanel()
 {
-    stopTimer();
+    stopFollowingRefreshTimer();
     cancelPendingUpdate();
     rootAttachment.reset();
     scaleAttachment.reset();

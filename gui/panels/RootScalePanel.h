@@ -32,6 +32,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    bool refreshTick() override   { timerCallback(); return false; }
     void handleAsyncUpdate() override;
 
     juce::MidiKeyboardState& getKeyboardState() noexcept        { return keyboardState; }

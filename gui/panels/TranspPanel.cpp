@@ -90,12 +90,12 @@ TranspPanel::TranspPanel (AudioProcessorValueTreeState& state,
     keyboardState.addListener (this);
 
     setOpaque (true);
-    startTimer (200);
+    followRefreshTimer();
 }
 
 TranspPanel::~TranspPanel()
 {
-    stopTimer();
+    stopFollowingRefreshTimer();
     cancelPendingUpdate();
     keyboardState.removeListener (this);
     attachments.clear();
