@@ -108,8 +108,17 @@ double measureFirstPaint (int width, int height)
     return painted - start;
 }
 
+/** A plain JUCE window of the editor's size: what any open JUCE window costs
+    on this system (JUCE's Linux window repaints from a timer at the
+    display's refresh rate), the floor under the editor's own figure. */
+struct BareWindow : public Component
+{
+    BareWindow() { setOpaque (true); setSize (954, 702); }
+    void paint (Graphics& g) override { g.fillAll (Colours::black); }
+};
+
 /** CPU of all threads but the audio thread, as a percentage of one core. */
-double measureCpu (bool withEditor, bool playing, double seconds)
+double measureCpu (bool withEditor, bool playing, double seconds, bool bareWindow = false)
 {
     DararAudioProcessor processor;
     constexpr double sampleRate = 48000.0;
@@ -121,6 +130,14 @@ double measureCpu (bool withEditor, bool playing, double seconds)
     processor.setPlayHead (&playHead);
 
     std::unique_ptr<AudioProcessorEditor> editor;
+    std::unique_ptr<BareWindow> bare;
+
+    if (bareWindow)
+    {
+        bare = std::make_unique<BareWindow>();
+        bare->addToDesktop (ComponentPeer::windowIsResizable);
+        bare->setVisible (true);
+    }
 
     if (withEditor)
     {
@@ -174,6 +191,9 @@ double measureCpu (bool withEditor, bool playing, double seconds)
 
     if (editor != nullptr)
         editor->removeFromDesktop();
+
+    if (bare != nullptr)
+        bare->removeFromDesktop();
 
     processor.setPlayHead (nullptr);
     return used / elapsed * 100.0;
@@ -279,6 +299,16 @@ int main (int argc, char* argv[])
             std::cout << (withEditor ? "editor open" : "no editor  ") << ", " << (playing ? "playing" : "stopped")
                       << ": " << describe (cpu, 2) << " % of one core outside the audio thread" << std::endl;
         }
+
+    if (! args.contains ("--open-only"))
+    {
+        std::vector<double> cpu;
+        for (int i = 0; i < runs; ++i)
+            cpu.push_back (measureCpu (false, false, seconds, true));
+
+        std::cout << "bare JUCE window of 954 x 702 instead of the editor, stopped: " << describe (cpu, 2)
+                  << " % of one core outside the audio thread (the floor)" << std::endl;
+    }
 
     loadAverageNote();
     return 0;

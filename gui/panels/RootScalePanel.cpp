@@ -74,6 +74,7 @@ RootScalePanel::RootScalePanel (AudioProcessorValueTreeState& state)
     rootAttachment = std::make_unique<ComboBoxItemIdAttachment> (state, "krt_root", rootBox);
     scaleAttachment = std::make_unique<ComboBoxItemIdAttachment> (state, "krt_scale", scaleBox);
 
+    keyboardStatePoll (keyboard).stopTimer();
     followRefreshTimer();
 }
 

@@ -90,6 +90,7 @@ TranspPanel::TranspPanel (AudioProcessorValueTreeState& state,
     keyboardState.addListener (this);
 
     setOpaque (true);
+    keyboardStatePoll (keyboard).stopTimer();
     followRefreshTimer();
 }
 
