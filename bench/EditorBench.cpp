@@ -80,8 +80,9 @@ struct PlayHead : public AudioPlayHead
     std::atomic<long long> samples { 0 };
 };
 
-/** Milliseconds from creating an editor to its first complete paint. */
-double measureFirstPaint (int width, int height)
+/** Milliseconds from creating an editor to its first complete paint; the
+    part spent in the editor's constructor goes to constructionMs. */
+double measureFirstPaint (int width, int height, double& constructionMs)
 {
     DararAudioProcessor processor;
     processor.setWindowSize (width, height);
@@ -101,7 +102,7 @@ double measureFirstPaint (int width, int height)
             Thread::sleep (1);
 
     const auto painted = Time::getMillisecondCounterHiRes();
-    ignoreUnused (created);
+    constructionMs = created - start;
 
     editor->removeChildComponent (&probe);
     editor->removeFromDesktop();
@@ -217,10 +218,12 @@ String describe (const std::vector<double>& v, int decimals)
 /** The child process's part: the first editor in this process, then a later one. */
 int measureFirstOpen()
 {
-    const auto first = measureFirstPaint (954, 702);
-    const auto later = measureFirstPaint (954, 702);
-    const auto large = measureFirstPaint (2120, 1560);
-    std::cout << "first-open " << first << " " << later << " " << large << std::endl;
+    double firstBuild = 0.0, laterBuild = 0.0, largeBuild = 0.0;
+    const auto first = measureFirstPaint (954, 702, firstBuild);
+    const auto later = measureFirstPaint (954, 702, laterBuild);
+    const auto large = measureFirstPaint (2120, 1560, largeBuild);
+    std::cout << "first-open " << first << " " << later << " " << large << " "
+              << firstBuild << " " << laterBuild << std::endl;
     return 0;
 }
 
@@ -257,7 +260,7 @@ int main (int argc, char* argv[])
     loadAverageNote();
 
     // Opening: each child process opens its first editor, then a later one.
-    std::vector<double> first, later, large;
+    std::vector<double> first, later, large, firstBuild, laterBuild;
     const auto self = File::getSpecialLocation (File::currentExecutableFile).getFullPathName();
 
     for (int i = 0; i < (args.contains ("--idle-only") ? 0 : runs); ++i)
@@ -269,7 +272,7 @@ int main (int argc, char* argv[])
         const auto out = child.readAllProcessOutput();
         const auto line = out.fromFirstOccurrenceOf ("first-open ", false, false).upToFirstOccurrenceOf ("\n", false, false);
         const auto values = StringArray::fromTokens (line, " ", "");
-        if (values.size() != 3)
+        if (values.size() != 5)
         {
             std::cerr << "unexpected output: " << out << "\n";
             return 1;
@@ -277,12 +280,16 @@ int main (int argc, char* argv[])
         first.push_back (values[0].getDoubleValue());
         later.push_back (values[1].getDoubleValue());
         large.push_back (values[2].getDoubleValue());
+        firstBuild.push_back (values[3].getDoubleValue());
+        laterBuild.push_back (values[4].getDoubleValue());
     }
 
     if (! first.empty())
         std::cout << "first complete paint, first editor in a process, 954 x 702: " << describe (first, 1) << " ms\n"
                   << "first complete paint, a later editor, 954 x 702:            " << describe (later, 1) << " ms\n"
                   << "first complete paint, a later editor, 2120 x 1560:          " << describe (large, 1) << " ms\n"
+                  << "of which the editor's constructor, first / later editor:    " << describe (firstBuild, 1) << " / "
+                  << describe (laterBuild, 1) << " ms\n"
                   << std::flush;
 
     // CPU time outside the audio thread, in % of one core.
