@@ -6,7 +6,7 @@
 // run it under xvfb-run. It prints its figures; nothing here is a pass/fail
 // test.
 //
-//     qvkrt_editor_bench [--runs N] [--seconds S]
+//     qvkrt_editor_bench [--runs N] [--seconds S] [--open-only | --idle-only]
 
 #include "plugin/DararAudioProcessor.h"
 
@@ -40,14 +40,19 @@ double cpuSeconds (int who)
          + (double) usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
 }
 
-/** Runs the message loop for a while, waiting in the system's queue as a host
-    does. The processor's 10 ms timer guarantees a message to wake up for. */
-void runFor (double seconds)
+/** Runs the message loop for at least a while, waiting in the system's queue
+    as a host does, and returns the seconds it ran. With nothing to do the
+    queue may sleep past the end (up to two seconds): the caller divides by
+    the time that really passed. */
+double runFor (double seconds)
 {
-    const auto end = Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    const auto start = Time::getMillisecondCounterHiRes();
+    const auto end = start + seconds * 1000.0;
 
     while (Time::getMillisecondCounterHiRes() < end)
         dispatchNextMessageOnSystemQueue (false);
+
+    return (Time::getMillisecondCounterHiRes() - start) / 1000.0;
 }
 
 /** Painted last, on top of everything: its paint marks the end of a complete paint. */
@@ -75,8 +80,9 @@ struct PlayHead : public AudioPlayHead
     std::atomic<long long> samples { 0 };
 };
 
-/** Milliseconds from creating an editor to its first complete paint. */
-double measureFirstPaint (int width, int height)
+/** Milliseconds from creating an editor to its first complete paint; the
+    part spent in the editor's constructor goes to constructionMs. */
+double measureFirstPaint (int width, int height, double& constructionMs)
 {
     DararAudioProcessor processor;
     processor.setWindowSize (width, height);
@@ -96,15 +102,24 @@ double measureFirstPaint (int width, int height)
             Thread::sleep (1);
 
     const auto painted = Time::getMillisecondCounterHiRes();
-    ignoreUnused (created);
+    constructionMs = created - start;
 
     editor->removeChildComponent (&probe);
     editor->removeFromDesktop();
     return painted - start;
 }
 
+/** A plain JUCE window of the editor's size: what any open JUCE window costs
+    on this system (JUCE's Linux window repaints from a timer at the
+    display's refresh rate), the floor under the editor's own figure. */
+struct BareWindow : public Component
+{
+    BareWindow() { setOpaque (true); setSize (954, 702); }
+    void paint (Graphics& g) override { g.fillAll (Colours::black); }
+};
+
 /** CPU of all threads but the audio thread, as a percentage of one core. */
-double measureCpu (bool withEditor, bool playing, double seconds)
+double measureCpu (bool withEditor, bool playing, double seconds, bool bareWindow = false)
 {
     DararAudioProcessor processor;
     constexpr double sampleRate = 48000.0;
@@ -116,6 +131,14 @@ double measureCpu (bool withEditor, bool playing, double seconds)
     processor.setPlayHead (&playHead);
 
     std::unique_ptr<AudioProcessorEditor> editor;
+    std::unique_ptr<BareWindow> bare;
+
+    if (bareWindow)
+    {
+        bare = std::make_unique<BareWindow>();
+        bare->addToDesktop (ComponentPeer::windowIsResizable);
+        bare->setVisible (true);
+    }
 
     if (withEditor)
     {
@@ -159,7 +182,7 @@ double measureCpu (bool withEditor, bool playing, double seconds)
         });
 
     const auto cpuBefore = cpuSeconds (RUSAGE_SELF);
-    runFor (seconds);
+    const auto elapsed = runFor (seconds);
     stop = true;
 
     if (audio.joinable())
@@ -170,8 +193,11 @@ double measureCpu (bool withEditor, bool playing, double seconds)
     if (editor != nullptr)
         editor->removeFromDesktop();
 
+    if (bare != nullptr)
+        bare->removeFromDesktop();
+
     processor.setPlayHead (nullptr);
-    return used / seconds * 100.0;
+    return used / elapsed * 100.0;
 }
 
 double median (std::vector<double> v)
@@ -192,10 +218,12 @@ String describe (const std::vector<double>& v, int decimals)
 /** The child process's part: the first editor in this process, then a later one. */
 int measureFirstOpen()
 {
-    const auto first = measureFirstPaint (954, 702);
-    const auto later = measureFirstPaint (954, 702);
-    const auto large = measureFirstPaint (2120, 1560);
-    std::cout << "first-open " << first << " " << later << " " << large << std::endl;
+    double firstBuild = 0.0, laterBuild = 0.0, largeBuild = 0.0;
+    const auto first = measureFirstPaint (954, 702, firstBuild);
+    const auto later = measureFirstPaint (954, 702, laterBuild);
+    const auto large = measureFirstPaint (2120, 1560, largeBuild);
+    std::cout << "first-open " << first << " " << later << " " << large << " "
+              << firstBuild << " " << laterBuild << std::endl;
     return 0;
 }
 
@@ -232,10 +260,10 @@ int main (int argc, char* argv[])
     loadAverageNote();
 
     // Opening: each child process opens its first editor, then a later one.
-    std::vector<double> first, later, large;
+    std::vector<double> first, later, large, firstBuild, laterBuild;
     const auto self = File::getSpecialLocation (File::currentExecutableFile).getFullPathName();
 
-    for (int i = 0; i < runs; ++i)
+    for (int i = 0; i < (args.contains ("--idle-only") ? 0 : runs); ++i)
     {
         ChildProcess child;
         if (! child.start (StringArray { self, "--first-open" }))
@@ -244,7 +272,7 @@ int main (int argc, char* argv[])
         const auto out = child.readAllProcessOutput();
         const auto line = out.fromFirstOccurrenceOf ("first-open ", false, false).upToFirstOccurrenceOf ("\n", false, false);
         const auto values = StringArray::fromTokens (line, " ", "");
-        if (values.size() != 3)
+        if (values.size() != 5)
         {
             std::cerr << "unexpected output: " << out << "\n";
             return 1;
@@ -252,23 +280,42 @@ int main (int argc, char* argv[])
         first.push_back (values[0].getDoubleValue());
         later.push_back (values[1].getDoubleValue());
         large.push_back (values[2].getDoubleValue());
+        firstBuild.push_back (values[3].getDoubleValue());
+        laterBuild.push_back (values[4].getDoubleValue());
     }
 
-    std::cout << "first complete paint, first editor in a process, 954 x 702: " << describe (first, 1) << " ms\n"
-              << "first complete paint, a later editor, 954 x 702:            " << describe (later, 1) << " ms\n"
-              << "first complete paint, a later editor, 2120 x 1560:          " << describe (large, 1) << " ms\n";
+    if (! first.empty())
+        std::cout << "first complete paint, first editor in a process, 954 x 702: " << describe (first, 1) << " ms\n"
+                  << "first complete paint, a later editor, 954 x 702:            " << describe (later, 1) << " ms\n"
+                  << "first complete paint, a later editor, 2120 x 1560:          " << describe (large, 1) << " ms\n"
+                  << "of which the editor's constructor, first / later editor:    " << describe (firstBuild, 1) << " / "
+                  << describe (laterBuild, 1) << " ms\n"
+                  << std::flush;
 
     // CPU time outside the audio thread, in % of one core.
     for (bool playing : { false, true })
         for (bool withEditor : { false, true })
         {
+            if (args.contains ("--open-only"))
+                break;
+
             std::vector<double> cpu;
             for (int i = 0; i < runs; ++i)
                 cpu.push_back (measureCpu (withEditor, playing, seconds));
 
             std::cout << (withEditor ? "editor open" : "no editor  ") << ", " << (playing ? "playing" : "stopped")
-                      << ": " << describe (cpu, 2) << " % of one core outside the audio thread\n";
+                      << ": " << describe (cpu, 2) << " % of one core outside the audio thread" << std::endl;
         }
+
+    if (! args.contains ("--open-only"))
+    {
+        std::vector<double> cpu;
+        for (int i = 0; i < runs; ++i)
+            cpu.push_back (measureCpu (false, false, seconds, true));
+
+        std::cout << "bare JUCE window of 954 x 702 instead of the editor, stopped: " << describe (cpu, 2)
+                  << " % of one core outside the audio thread (the floor)" << std::endl;
+    }
 
     loadAverageNote();
     return 0;

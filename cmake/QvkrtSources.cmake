@@ -6,6 +6,7 @@ set(QVKRT_SOURCES
     engine/SeqBlockHandler.cpp
     engine/SequencerEngine.cpp
     plugin/DararAudioProcessor.cpp
+    plugin/MessageWorkWatcher.cpp
     plugin/ParamLayoutTable.cpp
     plugin/QvParamBase.cpp
     plugin/TransportTracker.cpp
@@ -26,6 +27,8 @@ set(QVKRT_SOURCES
     gui/lookandfeel/QvCLAF_GroupComponent.cpp
     gui/lookandfeel/BarButtonLookAndFeels.cpp
     gui/lookandfeel/PanelButtonLookAndFeels.cpp
+    gui/lookandfeel/ControlLookAndFeels.cpp
+    gui/EditorRefreshTimer.cpp
     gui/DaRAR_GuiCommon.cpp
     gui/DaRAR_GuiCommonSnapSliders.cpp
     gui/MidiInputIndicator.cpp

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "gui/lookandfeel/QvLookAndFeels.h"
+#include "gui/EditorRefreshTimer.h"
+#include "gui/lookandfeel/ControlLookAndFeels.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,13 +9,13 @@
 /** Base of every panel of the GUI.
 
     Bundles the listener interfaces that panels implement (every callback does
-    nothing here), owns one object of every control look-and-feel, so that
-    each panel instance draws its children with its own set, holds the shared
-    colour palette and hosts the snap sliders that turn a drag across a row of
-    buttons into a button index.
+    nothing here), refers to the shared set of control look-and-feels, holds
+    the shared colour palette, links panels to the editor's shared refresh
+    timer and hosts the snap sliders that turn a drag across a row of buttons
+    into a button index.
 
-    The look-and-feel members are declared before any child component of a
-    derived panel and therefore outlive the children that use them.
+    The look-and-feel set is held before any child component of a derived
+    panel and therefore outlives the children that use it.
 */
 class DaRAR_GuiCommon : public juce::Component,
                         public juce::AsyncUpdater,
@@ -23,7 +24,8 @@ class DaRAR_GuiCommon : public juce::Component,
                         public juce::Button::Listener,
                         public juce::ComboBox::Listener,
                         public juce::MidiKeyboardStateListener,
-                        public juce::Value::Listener
+                        public juce::Value::Listener,
+                        public EditorRefreshTimer::Client
 {
 public:
     DaRAR_GuiCommon();
@@ -38,6 +40,9 @@ public:
     void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override {}
     void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
     void valueChanged (juce::Value&) override {}
+    /** One poll of the editor's shared refresh timer, for panels that
+        follow it (followRefreshTimer); true when something changed. */
+    bool refreshTick() override { return false; }
 
     //==============================================================================
     // Snap sliders: laid transparently over a row of buttons, they snap the
@@ -106,30 +111,44 @@ public:
     };
 
 protected:
+    /** Polls refreshTick() on every tick of the editor's shared refresh timer. */
+    void followRefreshTimer()              { refreshTimer->add (*this); }
+    void stopFollowingRefreshTimer()       { refreshTimer->remove (*this); }
+    /** Something happens that the next ticks should show quickly. */
+    void refreshQuickly()                  { refreshTimer->stayQuick(); }
+
     //==============================================================================
-    daRAR_CLAF_UniSlider uniSliderLaf;
-    daRAR_CLAF_BiSlider biSliderLaf;
-    daRAR_NoteDispLabel noteDispLabelLaf;
-    daRAR_CLAF_StepOnOffButton stepOnOffButtonLaf;
-    daRAR_CLAF_ParamNameLabel paramNameLabelLaf;
-    QvRUNE_CLAF_CtrlSlider ctrlSliderLaf;
-    DaRAR_CLAF_FlatButton flatButtonLaf;
+    // The control look-and-feels, one set shared by every panel of every
+    // open editor (created with the first panel, destroyed with the last):
+    // the references keep each panel's own names for them. A panel never
+    // changes their colours; where its controls differ, it sets the colour
+    // on the controls themselves (the grid's beat columns).
+    juce::SharedResourcePointer<ControlLookAndFeels> controlLookAndFeels;
+    daRAR_CLAF_UniSlider& uniSliderLaf { controlLookAndFeels->uniSliderLaf };
+    daRAR_CLAF_BiSlider& biSliderLaf { controlLookAndFeels->biSliderLaf };
+    daRAR_NoteDispLabel& noteDispLabelLaf { controlLookAndFeels->noteDispLabelLaf };
+    daRAR_CLAF_StepOnOffButton& stepOnOffButtonLaf { controlLookAndFeels->stepOnOffButtonLaf };
+    daRAR_CLAF_ParamNameLabel& paramNameLabelLaf { controlLookAndFeels->paramNameLabelLaf };
+    QvRUNE_CLAF_CtrlSlider& ctrlSliderLaf { controlLookAndFeels->ctrlSliderLaf };
+    DaRAR_CLAF_FlatButton& flatButtonLaf { controlLookAndFeels->flatButtonLaf };
+    // Each panel keeps a flat combo-box look of its own: panels set their
+    // own box colours on it, and it sizes a box's text by the box it drew last.
     QvRUNE_CLAF_FlatComboBox2 flatComboBoxLaf;
-    DaRAR_NoOutlineRndRstButton noOutlineRndRstButtonLaf;
-    daRAR_CLAF_TabPanel tabPanelLaf;
-    daRAR_SettingPanelLabel settingPanelLabelLaf;
-    daRAR_CLAF_PanelFlatButton1 panelFlatButtonLaf;
-    QvCLAF_GridButton gridButtonLaf;
-    QvCLAF_NumbBoxSlider numbBoxSliderLaf;
-    DaRAR_CLAF_LogoLabel logoLabelLaf;
-    DaRAR_CLAF_MenuButton menuButtonLaf;
-    QvCLAF_UndoRedoButton undoRedoButtonLaf;
-    QvCLAF_PresetNameLabel presetNameLabelLaf;
-    QvCLAF_GroupComponent groupComponentLaf;
-    QvCLAF_PushButton pushButtonLaf;
-    QvCLAF_MidiMuteButton midiMuteButtonLaf;
-    QvCLAF_MidiChLockButton midiChLockButtonLaf;
-    DaRAR_CLAF_OnOffButton onOffButtonLaf;
+    DaRAR_NoOutlineRndRstButton& noOutlineRndRstButtonLaf { controlLookAndFeels->noOutlineRndRstButtonLaf };
+    daRAR_CLAF_TabPanel& tabPanelLaf { controlLookAndFeels->tabPanelLaf };
+    daRAR_SettingPanelLabel& settingPanelLabelLaf { controlLookAndFeels->settingPanelLabelLaf };
+    daRAR_CLAF_PanelFlatButton1& panelFlatButtonLaf { controlLookAndFeels->panelFlatButtonLaf };
+    QvCLAF_GridButton& gridButtonLaf { controlLookAndFeels->gridButtonLaf };
+    QvCLAF_NumbBoxSlider& numbBoxSliderLaf { controlLookAndFeels->numbBoxSliderLaf };
+    DaRAR_CLAF_LogoLabel& logoLabelLaf { controlLookAndFeels->logoLabelLaf };
+    DaRAR_CLAF_MenuButton& menuButtonLaf { controlLookAndFeels->menuButtonLaf };
+    QvCLAF_UndoRedoButton& undoRedoButtonLaf { controlLookAndFeels->undoRedoButtonLaf };
+    QvCLAF_PresetNameLabel& presetNameLabelLaf { controlLookAndFeels->presetNameLabelLaf };
+    QvCLAF_GroupComponent& groupComponentLaf { controlLookAndFeels->groupComponentLaf };
+    QvCLAF_PushButton& pushButtonLaf { controlLookAndFeels->pushButtonLaf };
+    QvCLAF_MidiMuteButton& midiMuteButtonLaf { controlLookAndFeels->midiMuteButtonLaf };
+    QvCLAF_MidiChLockButton& midiChLockButtonLaf { controlLookAndFeels->midiChLockButtonLaf };
+    DaRAR_CLAF_OnOffButton& onOffButtonLaf { controlLookAndFeels->onOffButtonLaf };
 
     //==============================================================================
     // The palette.
@@ -151,5 +170,7 @@ protected:
     const float outlineCornerSize = 2.0f;
 
 private:
+    juce::SharedResourcePointer<EditorRefreshTimer> refreshTimer;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DaRAR_GuiCommon)
 };

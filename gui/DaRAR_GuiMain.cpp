@@ -203,11 +203,12 @@ DaRAR_GuiMain::DaRAR_GuiMain (AudioProcessorValueTreeState& valueTreeState,
     blockWindow = 0;
 
     setOpaque (true);
-    startTimer (midiPollMs);
+    followRefreshTimer();
 }
 
 DaRAR_GuiMain::~DaRAR_GuiMain()
 {
+    stopFollowingRefreshTimer();
     cancelPendingUpdate();
     stopTimer();
 
@@ -338,6 +339,18 @@ void DaRAR_GuiMain::timerCallback()
         cancelPendingUpdate();
         triggerAsyncUpdate();
     }
+}
+
+bool DaRAR_GuiMain::refreshTick()
+{
+    // The MIDI input light, polled on the editor's shared timer: lit at once,
+    // without a message of its own.
+    if ((int) midiActivity.getValue() != 1)
+        return false;
+
+    cancelPendingUpdate();
+    handleAsyncUpdate();
+    return true;
 }
 
 void DaRAR_GuiMain::handleAsyncUpdate()

@@ -71,6 +71,7 @@ public:
     void resized() override;
     void handleAsyncUpdate() override;
     void timerCallback() override;
+    bool refreshTick() override;
     void sliderValueChanged (juce::Slider*) override;
 
     const Layout& getLayout() const noexcept              { return layout; }

@@ -67,12 +67,16 @@ DararAudioProcessorEditor::DararAudioProcessorEditor (DararAudioProcessor& p)
         settings->getVariousSettingsPanel().getRandomSeedRow().bind (
             processor.getRandomSeedValue(), [this] (juce::int64 seed) { processor.changeRandomSeed (seed); });
 
-    startTimer (sizeTimer, sizeTimerMs);
-    startTimer (undoRedoTimer, undoRedoTimerMs);
+    // Window size and undo/redo follow on the shared refresh timer.
+    lastSizeCheck = Time::getMillisecondCounter();
+    refreshTimer->add (*this);
+    addMouseListener (&mouseActivity, true);
 }
 
 DararAudioProcessorEditor::~DararAudioProcessorEditor()
 {
+    removeMouseListener (&mouseActivity);
+    refreshTimer->remove (*this);
     stopTimer (sizeTimer);
     stopTimer (undoRedoTimer);
     cancelPendingUpdate();
@@ -127,6 +131,19 @@ void DararAudioProcessorEditor::timerCallback (int timerID)
     {
         refreshUndoRedo();
     }
+}
+
+bool DararAudioProcessorEditor::refreshTick()
+{
+    refreshUndoRedo();
+
+    if (const auto now = Time::getMillisecondCounter(); now - lastSizeCheck >= (juce::uint32) sizeTimerMs)
+    {
+        lastSizeCheck = now;
+        timerCallback (sizeTimer);
+    }
+
+    return false;
 }
 
 void DararAudioProcessorEditor::refreshUndoRedo()

@@ -24,7 +24,8 @@ class DararAudioProcessorEditor : public juce::AudioProcessorEditor,
                                   public juce::ComboBox::Listener,
                                   public juce::MultiTimer,
                                   public QvRUNE_PluginMenuPresetHandler,
-                                  public juce::AsyncUpdater
+                                  public juce::AsyncUpdater,
+                                  private EditorRefreshTimer::Client
 {
 public:
     enum TimerIds { sizeTimer = 1, undoRedoTimer = 2 };
@@ -51,6 +52,9 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
     void timerCallback (int timerID) override;
     void handleAsyncUpdate() override;
+    /** On the shared refresh timer: undo and redo on every tick, the window
+        size at most once every sizeTimerMs. */
+    bool refreshTick() override;
 
     /** Greys out undo and redo when there is nothing to undo or redo. */
     void refreshUndoRedo();
@@ -119,6 +123,21 @@ private:
     juce::Component::SafePointer<juce::DialogWindow> midiExportWindow;
     juce::WeakReference<DararAudioProcessorEditor>::Master masterReference;
     friend class juce::WeakReference<DararAudioProcessorEditor>;
+
+    /** Clicks and drags anywhere in the editor make the shared refresh timer
+        tick quickly, so what they change shows at once. */
+    struct MouseActivity : public juce::MouseListener
+    {
+        explicit MouseActivity (EditorRefreshTimer& t) : timer (t) {}
+        void mouseDown (const juce::MouseEvent&) override   { timer.stayQuick(); }
+        void mouseDrag (const juce::MouseEvent&) override   { timer.stayQuick(); }
+        void mouseUp (const juce::MouseEvent&) override     { timer.stayQuick(); }
+        EditorRefreshTimer& timer;
+    };
+
+    juce::SharedResourcePointer<EditorRefreshTimer> refreshTimer;
+    MouseActivity mouseActivity { *refreshTimer };
+    juce::uint32 lastSizeCheck = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DararAudioProcessorEditor)
 };

@@ -8,17 +8,18 @@ namespace
     enum TimerIds
     {
         undoTransactionTimer = 0,
-        messageThreadTimer   = 2,   // MIDI transposition, GUI mirrors
-        baseNoteTimer        = 3
+        messageThreadTimer   = 2    // MIDI transposition, GUI mirrors, host reports, base note
     };
 
     constexpr int midiBufferCapacityBytes = 8192;
 
     // The message-thread timer polls every 10 ms while something arrives
-    // (transposition keys, MIDI input, changes from other threads) and every
-    // 40 ms once a turn found nothing to do.
+    // (transposition keys, MIDI input, changes from other threads) and stops
+    // once a turn finds nothing to do. Work from the message thread restarts
+    // it at once; work left by other threads (the audio thread checks at the
+    // end of every block) through the process's MessageWorkWatcher. An idle
+    // plug-in posts no messages.
     constexpr int messageThreadBusyMs  = 10;
-    constexpr int messageThreadQuietMs = 40;
 }
 
 DararAudioProcessor::DararAudioProcessor()
@@ -53,14 +54,15 @@ DararAudioProcessor::DararAudioProcessor()
 
     stopTimer (undoTransactionTimer);
     startTimer (messageThreadTimer, messageThreadBusyMs);
-    startTimer (baseNoteTimer, 300);
+    messageWorkWatcher->add (messageWorkLink);
 }
 
 DararAudioProcessor::~DararAudioProcessor()
 {
+    messageWorkWatcher->remove (messageWorkLink);
+    messageWorkLink.cancelPendingUpdate();
     stopTimer (undoTransactionTimer);
     stopTimer (messageThreadTimer);
-    stopTimer (baseNoteTimer);
     destroyValueTreeState();
     engine.reset();
 }
@@ -246,6 +248,11 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     // keeps the pre-sized buffer ours, so no block ever has to grow it.
     midi.clear();
     midi.addEvents (outputMidi, 0, -1, 0);
+
+    // What this block left for the message thread (incoming notes, recalls,
+    // reports for the host) reaches it through the watcher: no lock, no wait.
+    if (hasMessageThreadWork())
+        messageWorkWatcher->requestCheck();
 }
 
 int DararAudioProcessor::firstSampleAtBeat (double blockStartBeat, double beatsPerSample, double beat, int numSamples) noexcept
@@ -298,6 +305,9 @@ void DararAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer
 
     midi.clear();
     midi.addEvents (outputMidi, 0, -1, 0);
+
+    if (hasMessageThreadWork())
+        messageWorkWatcher->requestCheck();
 }
 
 void DararAudioProcessor::handleIncomingEvent (const juce::uint8* data, int numBytes) noexcept
@@ -354,9 +364,15 @@ void DararAudioProcessor::parameterChangedAt (int index, float x)
     // transaction. Timers belong to the message thread; a change from any
     // other thread asks timer 2 to restart the undo timer.
     if (juce::MessageManager::existsAndIsCurrentThread())
+    {
         startTimer (undoTransactionTimer, 50);
+        wakeMessageThreadTimer();   // mirrors and the host's report follow within one turn
+    }
     else
+    {
         undoRestartPending.store (true, std::memory_order_relaxed);
+        messageWorkWatcher->requestCheck();
+    }
 }
 
 void DararAudioProcessor::sendStepValueToEngine (int index, float x)
@@ -397,50 +413,97 @@ void DararAudioProcessor::timerCallback (int timerID)
             break;
 
         case messageThreadTimer:
-        {
-            bool busy = transpositionPending.load (std::memory_order_relaxed);
-            applyPendingTransposition();
-            getSnapshotTrees().synchronise();
-
-            if (notifyHostOfParameterChanges() > 0)
-                busy = true;
-
-            if (undoRestartPending.exchange (false, std::memory_order_relaxed))
+            if (runMessageThreadWork())
             {
-                busy = true;
-                startTimer (undoTransactionTimer, 50);
+                if (getTimerInterval (messageThreadTimer) != messageThreadBusyMs)
+                    startTimer (messageThreadTimer, messageThreadBusyMs);
             }
-
-            if (midiActivityPending.exchange (false, std::memory_order_relaxed))
+            else
             {
-                busy = true;
-                midiActivity = 1;
+                stopTimer (messageThreadTimer);
             }
-
-            // The mirrors' Values notify their listeners only when they change.
-            busy = busy || (int) rootValue.getValue() != rootMirror.get()
-                        || (int) scaleValue.getValue() != scaleMirror.get()
-                        || (int) transpositionValue.getValue() != transpositionMirror.get();
-            busy = busy || (juce::int64) randomSeedValue.getValue() != (juce::int64) getRandomSeed();
-            randomSeedValue = (juce::int64) getRandomSeed();
-            rootValue = rootMirror.get();
-            scaleValue = scaleMirror.get();
-            transpositionValue = transpositionMirror.get();
-
-            if (const int interval = busy ? messageThreadBusyMs : messageThreadQuietMs;
-                getTimerInterval (messageThreadTimer) != interval)
-                startTimer (messageThreadTimer, interval);
-            break;
-        }
-
-        case baseNoteTimer:
-            if (const int note = getBaseNote(); note != 0)
-                engine->setBaseNote (note);
             break;
 
         default:
             break;
     }
+}
+
+bool DararAudioProcessor::runMessageThreadWork()
+{
+    bool busy = transpositionPending.load (std::memory_order_relaxed);
+    applyPendingTransposition();
+    getSnapshotTrees().synchronise();
+
+    if (notifyHostOfParameterChanges() > 0)
+        busy = true;
+
+    if (undoRestartPending.exchange (false, std::memory_order_relaxed))
+    {
+        busy = true;
+        startTimer (undoTransactionTimer, 50);
+    }
+
+    if (midiActivityPending.exchange (false, std::memory_order_relaxed))
+    {
+        busy = true;
+        midiActivity = 1;
+    }
+
+    // The mirrors' Values notify their listeners only when they change.
+    const int root = rootMirror.get(), scale = scaleMirror.get(), transposition = transpositionMirror.get();
+    busy = busy || (int) rootValue.getValue() != root
+                || (int) scaleValue.getValue() != scale
+                || (int) transpositionValue.getValue() != transposition;
+    rootValue = root;
+    scaleValue = scale;
+    transpositionValue = transposition;
+    publishedRoot = root;
+    publishedScale = scale;
+    publishedTransposition = transposition;
+
+    const auto seed = getRandomSeed();
+    busy = busy || (juce::int64) randomSeedValue.getValue() != (juce::int64) seed;
+    randomSeedValue = (juce::int64) seed;
+    publishedSeed = seed;
+
+    // The settings' base note reaches the engine when it changes (0: the engine keeps its own).
+    if (const int note = getBaseNote(); note != appliedBaseNote.get())
+    {
+        appliedBaseNote = note;
+
+        if (note != 0)
+            engine->setBaseNote (note);
+    }
+
+    return busy;
+}
+
+bool DararAudioProcessor::hasMessageThreadWork() const noexcept
+{
+    return transpositionPending.load (std::memory_order_relaxed)
+        || midiActivityPending.load (std::memory_order_relaxed)
+        || undoRestartPending.load (std::memory_order_relaxed)
+        || getSnapshotTrees().hasPendingWrites()
+        || hasParameterChangesForHost()
+        || rootMirror.get() != publishedRoot.get()
+        || scaleMirror.get() != publishedScale.get()
+        || transpositionMirror.get() != publishedTransposition.get()
+        || getBaseNote() != appliedBaseNote.get()
+        || getRandomSeed() != publishedSeed.get();
+}
+
+void DararAudioProcessor::wakeMessageThreadTimer()
+{
+    if (! isTimerRunning (messageThreadTimer))
+        startTimer (messageThreadTimer, messageThreadBusyMs);
+}
+
+void DararAudioProcessor::MessageWorkLink::handleAsyncUpdate()
+{
+    // One turn at once; the timer keeps going while there is more.
+    if (! processor.isTimerRunning (messageThreadTimer))
+        processor.timerCallback (messageThreadTimer);
 }
 
 //==============================================================================

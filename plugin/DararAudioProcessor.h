@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageWorkWatcher.h"
 #include "MidiAllNoteOffGenerator.h"
 #include "QvParamBase.h"
 #include "TransportTracker.h"
@@ -96,6 +97,16 @@ private:
     static int firstSampleAtBeat (double blockStartBeat, double beatsPerSample, double beat, int numSamples) noexcept;
     void applyPendingTransposition();
 
+    /** Whether the message thread has something to do: a transposition or
+        MIDI activity from the audio thread, an undo restart, snapshot
+        write-through, parameter changes to report to the host, a mirror or
+        the base note to publish. Any thread; relaxed atomic loads only. */
+    bool hasMessageThreadWork() const noexcept;
+    /** One turn of the message-thread work; true when it found something to do. */
+    bool runMessageThreadWork();
+    /** Message thread: makes sure the message-thread timer runs. */
+    void wakeMessageThreadTimer();
+
     std::unique_ptr<SequencerEngine> engine;
 
     // MIDI-input transposition, handed from the audio thread to timer 2.
@@ -128,6 +139,27 @@ private:
     juce::Value rootValue { juce::var (0) }, scaleValue { juce::var (0) }, transpositionValue { juce::var (12) };
     juce::Value tabIndex { juce::var (0) };
     juce::Value randomSeedValue { juce::var (0) };
+    // What the message thread last published: the mirrors' values and the base note given to the engine.
+    RelaxedAtomic<int> publishedRoot { 0 }, publishedScale { 0 }, publishedTransposition { 12 };
+    RelaxedAtomic<int> appliedBaseNote { -1 };
+    RelaxedAtomic<std::uint32_t> publishedSeed { 0 };
+
+    /** The message-thread timer stops once a turn finds nothing to do; the
+        process's watcher thread restarts it through this link when work
+        appears off the message thread. */
+    struct MessageWorkLink : public MessageWorkWatcher::Client,
+                             public juce::AsyncUpdater
+    {
+        explicit MessageWorkLink (DararAudioProcessor& p) : processor (p) {}
+        bool hasMessageThreadWork() const noexcept override   { return processor.hasMessageThreadWork(); }
+        void wakeMessageThreadWork() override                  { triggerAsyncUpdate(); }
+        void handleAsyncUpdate() override;
+
+        DararAudioProcessor& processor;
+    };
+
+    MessageWorkLink messageWorkLink { *this };
+    juce::SharedResourcePointer<MessageWorkWatcher> messageWorkWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DararAudioProcessor)
 };

@@ -91,6 +91,7 @@ public:
     int getSelectedChainSnapshot() const;
 
     SnapshotTrees& getSnapshotTrees() noexcept  { return snapshotTrees; }
+    const SnapshotTrees& getSnapshotTrees() const noexcept  { return snapshotTrees; }
 
     /** Block copy/paste selection: block 1..3, snapshot 1..8 or 9 for all
         eight; 0 means nothing chosen. Set by the editor on the message thread. */

@@ -187,6 +187,12 @@ namespace
 void DararAudioProcessor::setRandomSeed (std::int64_t seed) noexcept
 {
     engine->setRandomSeed (seed > 0 && seed <= SeededDraws::maxSeed ? (std::uint32_t) seed : 0u);
+
+    // The editor's view follows from the message thread's next turn.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        wakeMessageThreadTimer();
+    else
+        messageWorkWatcher->requestCheck();
 }
 
 void DararAudioProcessor::changeRandomSeed (std::int64_t seed)

@@ -36,12 +36,12 @@ TargetParamButton2::TargetParamButton2 (AudioProcessorValueTreeState& state, Sli
     attachments.attach ("krt_auxassign_target", kindSlider);
     addAndMakeVisible (kindSlider);
 
-    startTimer (100);
+    followRefreshTimer();
 }
 
 TargetParamButton2::~TargetParamButton2()
 {
-    stopTimer();
+    stopFollowingRefreshTimer();
     attachments.clear();
 
     for (auto& b : kindButtons)

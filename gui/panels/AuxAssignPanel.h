@@ -21,6 +21,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    bool refreshTick() override   { timerCallback(); return false; }
 
     juce::Slider& getKindSlider() noexcept              { return kindSlider; }
     juce::TextButton& getKindButton (int i) noexcept    { return kindButtons[(size_t) i]; }

@@ -30,13 +30,13 @@ BlockChainerButtonRow<SnapSliderType, numButtons>::BlockChainerButtonRow (AudioP
     this->addAndMakeVisible (slider);
     attachment.attach (parameterId, slider);
 
-    this->startTimer (refreshMs);
+    this->followRefreshTimer();
 }
 
 template <typename SnapSliderType, int numButtons>
 BlockChainerButtonRow<SnapSliderType, numButtons>::~BlockChainerButtonRow()
 {
-    this->stopTimer();
+    this->stopFollowingRefreshTimer();
     attachment.clear();
     slider.setLookAndFeel (nullptr);
 

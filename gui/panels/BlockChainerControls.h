@@ -28,6 +28,7 @@ public:
     juce::TextButton& getButton (int index)             { return buttons[(size_t) index]; }
 
     void timerCallback() override;
+    bool refreshTick() override   { const int before = lastShown; timerCallback(); return lastShown != before; }
 
 protected:
     std::array<juce::TextButton, (size_t) numButtons> buttons;

@@ -8,10 +8,10 @@ using namespace juce;
 GridSlider::GridSlider (AudioProcessorValueTreeState& state, int stepIndex, bool isBeatColumn)
     : attachment (state, 1)
 {
-    gridButtonLaf.setColour (TextButton::textColourOffId, Colour (isBeatColumn ? 0xffddddddu : 0xff535353u));
-
     for (auto& cell : cells)
     {
+        // Beat columns light their cells' marks brighter.
+        cell.setColour (TextButton::textColourOffId, Colour (isBeatColumn ? 0xffddddddu : 0xff535353u));
         cell.setName ("Grid Button");
         cell.setLookAndFeel (&gridButtonLaf);
         cell.setClickingTogglesState (true);
@@ -126,12 +126,12 @@ GridPanel::GridPanel (AudioProcessorValueTreeState& state, DisplayIntSource chai
 
     addAndMakeVisible (highlight);
     setOpaque (true);
-    startTimer (refreshMs);
+    followRefreshTimer();
 }
 
 GridPanel::~GridPanel()
 {
-    stopTimer();
+    stopFollowingRefreshTimer();
 }
 
 std::pair<int, int> GridPanel::valueAt (Point<int> position, int width, int height)

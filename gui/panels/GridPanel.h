@@ -99,6 +99,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    bool refreshTick() override   { const int before = lastShownStep; timerCallback(); return lastShownStep != before; }
 
 private:
     std::array<std::unique_ptr<GridSlider>, numSteps> columns;

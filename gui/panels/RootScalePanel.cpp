@@ -74,12 +74,13 @@ RootScalePanel::RootScalePanel (AudioProcessorValueTreeState& state)
     rootAttachment = std::make_unique<ComboBoxItemIdAttachment> (state, "krt_root", rootBox);
     scaleAttachment = std::make_unique<ComboBoxItemIdAttachment> (state, "krt_scale", scaleBox);
 
-    startTimer (200);
+    keyboardStatePoll (keyboard).stopTimer();
+    followRefreshTimer();
 }
 
 RootScalePanel::~RootScalePanel()
 {
-    stopTimer();
+    stopFollowingRefreshTimer();
     cancelPendingUpdate();
     rootAttachment.reset();
     scaleAttachment.reset();

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
+#include "gui/panels/KeyboardStatePoll.h"
 
 #include <memory>
 
@@ -32,6 +33,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    bool refreshTick() override   { timerCallback(); keyboardStatePoll (keyboard).timerCallback(); return false; }
     void handleAsyncUpdate() override;
 
     juce::MidiKeyboardState& getKeyboardState() noexcept        { return keyboardState; }

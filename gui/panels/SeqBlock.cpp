@@ -64,12 +64,12 @@ SeqBlock::SeqBlock (AudioProcessorValueTreeState& state, Button::Listener* butto
     addAndMakeVisible (*stepLed);
 
     setOpaque (true);
-    startTimer (refreshMs);
+    followRefreshTimer();
 }
 
 SeqBlock::~SeqBlock()
 {
-    stopTimer();
+    stopFollowingRefreshTimer();
     cancelPendingUpdate();
 
     stepLed.reset();

@@ -44,6 +44,7 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
     void handleAsyncUpdate() override;
     void timerCallback() override;
+    bool refreshTick() override   { const int before = lastShownStep; timerCallback(); return lastShownStep != before; }
 
     int getBlockIndex() const noexcept                  { return blockIndex; }
     SeqDirButton& getDirectionButtons() noexcept        { return *directionButtons; }

@@ -21,12 +21,12 @@ SeqDirButton::SeqDirButton (AudioProcessorValueTreeState& state, int blockIndex)
     addAndMakeVisible (slider);
     attachment.attach ("block" + String (blockNumber) + "_seq_dir", slider);
 
-    startTimer (refreshMs);
+    followRefreshTimer();
 }
 
 SeqDirButton::~SeqDirButton()
 {
-    stopTimer();
+    stopFollowingRefreshTimer();
     attachment.clear();
     slider.setLookAndFeel (nullptr);
 

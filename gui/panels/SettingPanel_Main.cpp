@@ -74,12 +74,12 @@ SettingPanel_Main::SettingPanel_Main (AudioProcessorValueTreeState& state,
 
     setOpaque (true);
     triggerAsyncUpdate();
-    MultiTimer::startTimer (windowTimer, windowTimerMs);
-    MultiTimer::startTimer (tabTimer, tabTimerMs);
+    followRefreshTimer();
 }
 
 SettingPanel_Main::~SettingPanel_Main()
 {
+    stopFollowingRefreshTimer();
     MultiTimer::stopTimer (windowTimer);
     MultiTimer::stopTimer (tabTimer);
     cancelPendingUpdate();
@@ -116,6 +116,15 @@ void SettingPanel_Main::timerCallback (int timerId)
             tabIndexValue = current;
         }
     }
+}
+
+bool SettingPanel_Main::refreshTick()
+{
+    // Both polls on the editor's shared timer; the window buttons directly,
+    // without a message of their own.
+    handleAsyncUpdate();
+    timerCallback (tabTimer);
+    return false;
 }
 
 void SettingPanel_Main::handleAsyncUpdate()

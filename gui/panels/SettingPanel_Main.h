@@ -56,6 +56,7 @@ public:
     void handleAsyncUpdate() override;
     void timerCallback (int timerId) override;
     using DaRAR_GuiCommon::timerCallback;
+    bool refreshTick() override;
 
 private:
     RootScalePanel rootScalePanel;

@@ -19,12 +19,12 @@ SnapshotButton::SnapshotButton (AudioProcessorValueTreeState& state, int blockIn
     addAndMakeVisible (slider);
     attachment.attach ("block" + String (blockNumber) + "_seq_snapshot", slider);
 
-    startTimer (refreshMs);
+    followRefreshTimer();
 }
 
 SnapshotButton::~SnapshotButton()
 {
-    stopTimer();
+    stopFollowingRefreshTimer();
     attachment.clear();
     slider.setLookAndFeel (nullptr);
 

@@ -23,6 +23,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    bool refreshTick() override   { timerCallback(); return false; }
 
     juce::TextButton& getButton (int i)     { return buttons[(size_t) i]; }
     juce::Slider& getSlider() noexcept      { return slider; }

@@ -90,12 +90,13 @@ TranspPanel::TranspPanel (AudioProcessorValueTreeState& state,
     keyboardState.addListener (this);
 
     setOpaque (true);
-    startTimer (200);
+    keyboardStatePoll (keyboard).stopTimer();
+    followRefreshTimer();
 }
 
 TranspPanel::~TranspPanel()
 {
-    stopTimer();
+    stopFollowingRefreshTimer();
     cancelPendingUpdate();
     keyboardState.removeListener (this);
     attachments.clear();

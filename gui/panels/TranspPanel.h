@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
+#include "gui/panels/KeyboardStatePoll.h"
 
 #include <memory>
 
@@ -23,6 +24,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    bool refreshTick() override   { handleAsyncUpdate(); keyboardStatePoll (keyboard).timerCallback(); return false; }
     void handleAsyncUpdate() override;
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
 

@@ -37,12 +37,12 @@ TrigModePanel::TrigModePanel (AudioProcessorValueTreeState& state)
     attachments.attach ("krt_trigmode", modeSlider);
     addAndMakeVisible (modeSlider);
 
-    startTimer (150);
+    followRefreshTimer();
 }
 
 TrigModePanel::~TrigModePanel()
 {
-    stopTimer();
+    stopFollowingRefreshTimer();
     attachments.clear();
 
     for (auto& b : modeButtons)

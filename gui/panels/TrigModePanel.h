@@ -20,6 +20,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    bool refreshTick() override   { timerCallback(); return false; }
 
     juce::Slider& getModeSlider() noexcept              { return modeSlider; }
     juce::TextButton& getModeButton (int i) noexcept    { return modeButtons[(size_t) i]; }

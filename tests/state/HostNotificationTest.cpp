@@ -208,3 +208,31 @@ TEST (HostNotification, AReportEchoedBackAfterARecallDoesNotOverwriteTheNewSnaps
     EXPECT_NEAR (treeStep (p, 0, 1, "pitch_step2"), 7.0 / 11.0, 1.0e-6);
     EXPECT_NEAR (getReal (p, pitch2), 7.0f, 1.0e-5f);
 }
+
+TEST (HostNotification, AnIdleProcessorStopsItsMessageTimerAndWakesForAChangeFromAnotherThread)
+{
+    constexpr int messageThreadTimer = 2;
+    DararAudioProcessor p;
+    editSnapshotOne (p);
+    runMessageLoop (150);
+
+    // Nothing left to do: the timer is stopped and nothing wakes the message thread.
+    EXPECT_FALSE (p.isTimerRunning (messageThreadTimer));
+
+    HostCopy host (p);
+    std::thread other ([&p]
+    {
+        auto* selector = p.getParameterAt (selectorIndex (0));
+        selector->setValueNotifyingHost (selector->convertTo0to1 (1.0f));
+    });
+    other.join();
+
+    // The change on the other thread wakes the message thread's work, which
+    // reports the recalled steps within the usual time ...
+    runMessageLoop (50);
+    EXPECT_EQ (host.staleIndices(), std::vector<int>{});
+
+    // ... and the timer stops again once a turn finds nothing more to do.
+    runMessageLoop (150);
+    EXPECT_FALSE (p.isTimerRunning (messageThreadTimer));
+}

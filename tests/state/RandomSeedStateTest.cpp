@@ -5,6 +5,8 @@
 
 #include "state/PresetFileActions.h"
 
+#include <thread>
+
 using namespace StateTest;
 
 namespace
@@ -128,4 +130,20 @@ TEST (RandomSeedState, AnEditorChangeIsOneUndoStep)
     EXPECT_EQ (p.getRandomSeed(), 10u);
     ASSERT_TRUE (p.redo());
     EXPECT_EQ (p.getRandomSeed(), 20u);
+}
+
+TEST (RandomSeedState, ASeedRestoredOnAnotherThreadReachesTheEditorsValueWhileIdle)
+{
+    DararAudioProcessor p;
+    runMessageLoop (200);   // idle: the message thread's timer has stopped
+
+    std::thread host ([&p] { p.setRandomSeed (4321); });
+    host.join();
+
+    const auto end = juce::Time::getMillisecondCounter() + 1000;
+
+    while ((juce::int64) p.getRandomSeedValue().getValue() != 4321 && juce::Time::getMillisecondCounter() < end)
+        runMessageLoop (10);
+
+    EXPECT_EQ ((juce::int64) p.getRandomSeedValue().getValue(), 4321);
 }
