@@ -214,6 +214,11 @@ TEST (FontTable, TextFacesDrawEveryKeptCharacterExactlyAsTheirFullFiles)
         ASSERT_NE (embedded, nullptr) << fileName;
         ASSERT_NE (full, nullptr) << fileName << " in " << QVKRT_FULL_FONT_DIR;
 
+        // A subset, not the whole file (which is about ten times larger).
+        int embeddedSize = 0;
+        BinaryData::getNamedResource (String (fileName).replaceCharacter ('.', '_').toRawUTF8(), embeddedSize);
+        EXPECT_LT (embeddedSize, File (QVKRT_FULL_FONT_DIR).getChildFile (fileName).getSize() / 4) << fileName;
+
         EXPECT_EQ (embedded->getName() + " " + embedded->getStyle(), full->getName() + " " + full->getStyle());
         EXPECT_EQ (embedded->getAscent(), full->getAscent()) << fileName;
         EXPECT_EQ (embedded->getDescent(), full->getDescent()) << fileName;
