@@ -129,6 +129,131 @@ TEST (FontTable, EmbedsOnlyTheFacesThatTheTableUses)
 
 namespace
 {
+/** The text faces are embedded as subsets of their full files (the build
+    keeps those in QVKRT_FULL_FONT_DIR, under the resource's file name). */
+const char* const subsetFaces[] = { "RobotoBold.ttf", "RobotoBlack.ttf", "RobotoMedium.ttf",
+                                    "RobotoMediumItalic.ttf", "RobotoRegular.ttf", "RobotoBoldItalic.ttf",
+                                    "MontserratRegular.ttf", "MontserratBold.ttf" };
+
+Typeface::Ptr embeddedTypeface (const String& fileName)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (fileName.replaceCharacter ('.', '_').toRawUTF8(), size);
+    return data != nullptr ? Typeface::createSystemTypefaceFor (data, (size_t) size) : nullptr;
+}
+
+Typeface::Ptr fullTypeface (const String& fileName)
+{
+    MemoryBlock bytes;
+
+    if (! File (QVKRT_FULL_FONT_DIR).getChildFile (fileName).loadFileAsData (bytes))
+        return nullptr;
+
+    return Typeface::createSystemTypefaceFor (bytes.getData(), bytes.getSize());
+}
+
+struct Glyph
+{
+    Path outline;
+    float advance = 0.0f;
+};
+
+Glyph glyphOf (Typeface& typeface, juce_wchar c)
+{
+    Glyph glyph;
+    Array<int> glyphs;
+    Array<float> offsets;
+    typeface.getGlyphPositions (String::charToString (c), glyphs, offsets);
+
+    if (glyphs.size() == 1)
+    {
+        typeface.getOutlineForGlyph (glyphs[0], glyph.outline);
+        glyph.advance = offsets[1];
+    }
+
+    return glyph;
+}
+
+/** What the editor must be able to draw in every text face: its own texts
+    (note names with '#', digits, punctuation) and what a user types or picks,
+    such as preset, folder and file names. */
+Array<juce_wchar> charactersEveryFaceDraws()
+{
+    Array<juce_wchar> chars;
+
+    for (juce_wchar c = 0x21; c < 0x7f; ++c)
+        chars.add (c);
+
+    for (juce_wchar c = 0xa1; c <= 0xff; ++c)
+        if (c != 0xad) // the soft hyphen is drawn only where a line breaks
+            chars.add (c);
+
+    chars.addArray ({ 0x0152, 0x0153, 0x0160, 0x0161, 0x017d, 0x017e, 0x2013, 0x2014, 0x2018, 0x2019,
+                      0x201a, 0x201c, 0x201d, 0x201e, 0x2022, 0x2026, 0x20ac, 0x2122 });
+    return chars;
+}
+} // namespace
+
+TEST (FontTable, TextFacesDrawEveryKeptCharacterExactlyAsTheirFullFiles)
+{
+    // Characters the subsets keep where the full file has them.
+    Array<juce_wchar> kept;
+    for (juce_wchar c = 0x20; c < 0x180; ++c)
+        kept.add (c);
+    kept.addArray ({ 0x2013, 0x2014, 0x2019, 0x201c, 0x2026, 0x20ac, 0x2122, 0x2190, 0x2192, 0x2212,
+                     0x25b2, 0x25bc, 0x266d, 0x266f });
+
+    const auto mustDraw = charactersEveryFaceDraws();
+    // A character none of these faces has: a glyph that looks like it is none.
+    const juce_wchar absent = 0x4e00;
+
+    for (const auto* fileName : subsetFaces)
+    {
+        const auto embedded = embeddedTypeface (fileName);
+        const auto full = fullTypeface (fileName);
+        ASSERT_NE (embedded, nullptr) << fileName;
+        ASSERT_NE (full, nullptr) << fileName << " in " << QVKRT_FULL_FONT_DIR;
+
+        // A subset, not the whole file (which is about ten times larger).
+        int embeddedSize = 0;
+        BinaryData::getNamedResource (String (fileName).replaceCharacter ('.', '_').toRawUTF8(), embeddedSize);
+        EXPECT_LT (embeddedSize, File (QVKRT_FULL_FONT_DIR).getChildFile (fileName).getSize() / 4) << fileName;
+
+        EXPECT_EQ (embedded->getName() + " " + embedded->getStyle(), full->getName() + " " + full->getStyle());
+        EXPECT_EQ (embedded->getAscent(), full->getAscent()) << fileName;
+        EXPECT_EQ (embedded->getDescent(), full->getDescent()) << fileName;
+
+        const auto missing = glyphOf (*embedded, absent);
+        int differing = 0, notDrawn = 0;
+
+        for (const auto c : kept)
+        {
+            const auto a = glyphOf (*embedded, c), b = glyphOf (*full, c);
+            const bool drawsAlike = a.outline == b.outline && a.advance == b.advance;
+            // Characters the subset drops may differ: only those it keeps count.
+            const bool keptBySubset = a.outline != missing.outline || CharacterFunctions::isWhitespace (c);
+
+            if (keptBySubset && ! drawsAlike && ++differing <= 5)
+                ADD_FAILURE() << fileName << ": U+" << String::toHexString ((int) c).paddedLeft ('0', 4)
+                              << " is drawn differently from the full file";
+        }
+
+        for (const auto c : mustDraw)
+        {
+            const auto glyph = glyphOf (*embedded, c);
+
+            if ((glyph.outline.isEmpty() || glyph.outline == missing.outline) && ++notDrawn <= 5)
+                ADD_FAILURE() << fileName << ": U+" << String::toHexString ((int) c).paddedLeft ('0', 4)
+                              << " (" << String::charToString (c) << ") has no glyph";
+        }
+
+        EXPECT_EQ (differing, 0) << fileName;
+        EXPECT_EQ (notDrawn, 0) << fileName;
+    }
+}
+
+namespace
+{
 /** Renders one character of the Arrows font and returns the ink's alpha mask. */
 Image renderArrow (const String& character)
 {
