@@ -8,8 +8,9 @@ English texts (note names with "#", digits, punctuation) and texts the user
 types or picks (preset and folder names, file names in JUCE's file dialog),
 so each face keeps:
 
-- Basic Latin, Latin-1 and Latin Extended-A (U+0020-U+017F): every Western
-  and Central European letter;
+- Basic Latin, Latin-1, Latin Extended-A and -B and Latin Extended
+  Additional, Greek and Cyrillic, where the face has them: preset, folder
+  and file names in the European languages (and Vietnamese) show as typed;
 - the other characters of Windows-1252 and the common typographic ones:
   quotes, dashes, bullet, ellipsis, euro and other currency signs, trademark,
   arrows, minus and comparison signs, geometric shapes and the musical sharp,
@@ -33,7 +34,9 @@ from fontTools import subset
 
 KEPT_CHARACTERS = (
     list(range(0x0020, 0x007F))      # Basic Latin
-    + list(range(0x00A0, 0x0180))    # Latin-1 Supplement, Latin Extended-A
+    + list(range(0x00A0, 0x0250))    # Latin-1 Supplement, Latin Extended-A and -B
+    + list(range(0x0370, 0x0530))    # Greek and Coptic, Cyrillic and its Supplement
+    + list(range(0x1E00, 0x1F00))    # Latin Extended Additional (Vietnamese and others)
     + [0x0192, 0x0218, 0x0219, 0x021A, 0x021B, 0x02C6, 0x02C7, 0x02D8, 0x02D9,
        0x02DA, 0x02DB, 0x02DC, 0x02DD]
     + list(range(0x2000, 0x2070))    # General Punctuation

@@ -198,7 +198,11 @@ TEST (FontTable, TextFacesDrawEveryKeptCharacterExactlyAsTheirFullFiles)
 {
     // Characters the subsets keep where the full file has them.
     Array<juce_wchar> kept;
-    for (juce_wchar c = 0x20; c < 0x180; ++c)
+    for (juce_wchar c = 0x20; c < 0x250; ++c)
+        kept.add (c);
+    for (juce_wchar c = 0x370; c < 0x530; ++c)   // Greek and Cyrillic, where the face has them
+        kept.add (c);
+    for (juce_wchar c = 0x1e00; c < 0x1f00; ++c)
         kept.add (c);
     kept.addArray ({ 0x2013, 0x2014, 0x2019, 0x201c, 0x2026, 0x20ac, 0x2122, 0x2190, 0x2192, 0x2212,
                      0x25b2, 0x25bc, 0x266d, 0x266f });
@@ -214,17 +218,18 @@ TEST (FontTable, TextFacesDrawEveryKeptCharacterExactlyAsTheirFullFiles)
         ASSERT_NE (embedded, nullptr) << fileName;
         ASSERT_NE (full, nullptr) << fileName << " in " << QVKRT_FULL_FONT_DIR;
 
-        // A subset, not the whole file (which is about ten times larger).
+        // A subset, not the whole file (which is between three and five times larger).
         int embeddedSize = 0;
         BinaryData::getNamedResource (String (fileName).replaceCharacter ('.', '_').toRawUTF8(), embeddedSize);
-        EXPECT_LT (embeddedSize, File (QVKRT_FULL_FONT_DIR).getChildFile (fileName).getSize() / 4) << fileName;
+        EXPECT_LT (embeddedSize, File (QVKRT_FULL_FONT_DIR).getChildFile (fileName).getSize() / 3) << fileName;
 
         EXPECT_EQ (embedded->getName() + " " + embedded->getStyle(), full->getName() + " " + full->getStyle());
         EXPECT_EQ (embedded->getAscent(), full->getAscent()) << fileName;
         EXPECT_EQ (embedded->getDescent(), full->getDescent()) << fileName;
 
         const auto missing = glyphOf (*embedded, absent);
-        int differing = 0, notDrawn = 0;
+        const auto fullMissing = glyphOf (*full, absent);
+        int differing = 0, notDrawn = 0, dropped = 0;
 
         for (const auto c : kept)
         {
@@ -232,6 +237,11 @@ TEST (FontTable, TextFacesDrawEveryKeptCharacterExactlyAsTheirFullFiles)
             const bool drawsAlike = a.outline == b.outline && a.advance == b.advance;
             // Characters the subset drops may differ: only those it keeps count.
             const bool keptBySubset = a.outline != missing.outline || CharacterFunctions::isWhitespace (c);
+
+            // A character the full file has is never dropped.
+            if (! keptBySubset && b.outline != fullMissing.outline && ! b.outline.isEmpty() && ++dropped <= 5)
+                ADD_FAILURE() << fileName << ": U+" << String::toHexString ((int) c).paddedLeft ('0', 4)
+                              << " is in the full file but not in the subset";
 
             if (keptBySubset && ! drawsAlike && ++differing <= 5)
                 ADD_FAILURE() << fileName << ": U+" << String::toHexString ((int) c).paddedLeft ('0', 4)
@@ -248,6 +258,7 @@ TEST (FontTable, TextFacesDrawEveryKeptCharacterExactlyAsTheirFullFiles)
         }
 
         EXPECT_EQ (differing, 0) << fileName;
+        EXPECT_EQ (dropped, 0) << fileName;
         EXPECT_EQ (notDrawn, 0) << fileName;
     }
 }
