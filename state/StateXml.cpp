@@ -1,5 +1,6 @@
 #include "StateXml.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,30 @@ namespace StateXml
         return xml;
     }
 
+    namespace
+    {
+        /** The properties of createTree, by the attributes' positions: each
+            access by index walks the element's list from its start. */
+        void setPropertiesByIndex (juce::ValueTree& tree, const juce::XmlElement& xml)
+        {
+            for (int i = 0; i < xml.getNumAttributes(); ++i)
+            {
+                const auto& name = xml.getAttributeName (i);
+
+                if (name.isEmpty())
+                    continue;
+
+                const auto& text = xml.getAttributeValue (i);
+                juce::MemoryBlock data;
+
+                if (name.startsWith ("base64:") && name.length() > 7 && data.fromBase64Encoding (text))
+                    tree.setProperty (name.substring (7), juce::var (data), nullptr);
+                else
+                    tree.setProperty (name, text, nullptr);
+            }
+        }
+    }
+
     juce::ValueTree createTree (const juce::XmlElement& xml)
     {
         if (xml.isTextElement() || xml.getTagName().isEmpty())
@@ -46,20 +71,28 @@ namespace StateXml
 
         juce::ValueTree tree (xml.getTagName());
 
-        for (int i = 0; i < xml.getNumAttributes(); ++i)
+        // The same properties in one pass: the library's reading of the
+        // attributes decodes "base64:" names as createTree does, except a
+        // name that is "base64:" alone, which it turns into an empty name
+        // where createTree keeps the text; an element with one of those
+        // (never written by the plug-in) is read by position instead.
+        juce::NamedValueSet attributes;
+        attributes.setFromXmlAttributes (xml);
+
+        bool emptyDecodedName = false;
+
+        for (const auto& attribute : attributes)
+            emptyDecodedName = emptyDecodedName || (attribute.name.isNull() && attribute.value.isBinaryData());
+
+        if (emptyDecodedName)
         {
-            const auto& name = xml.getAttributeName (i);
-
-            if (name.isEmpty())
-                continue;
-
-            const auto& text = xml.getAttributeValue (i);
-            juce::MemoryBlock data;
-
-            if (name.startsWith ("base64:") && name.length() > 7 && data.fromBase64Encoding (text))
-                tree.setProperty (name.substring (7), juce::var (data), nullptr);
-            else
-                tree.setProperty (name, text, nullptr);
+            setPropertiesByIndex (tree, xml);
+        }
+        else
+        {
+            for (const auto& attribute : attributes)
+                if (! attribute.name.isNull())
+                    tree.setProperty (attribute.name, attribute.value, nullptr);
         }
 
         for (const auto* child : xml.getChildIterator())
@@ -67,6 +100,22 @@ namespace StateXml
                 tree.appendChild (childTree, nullptr);
 
         return tree;
+    }
+
+    namespace
+    {
+        /** True when none of the eight bytes at p is '&' or has its top bit
+            set: bytes the first pass of isSafeToParse has nothing to do with. */
+        bool isPlainAsciiWord (const char* p) noexcept
+        {
+            std::uint64_t word;
+            std::memcpy (&word, p, sizeof (word));
+
+            constexpr std::uint64_t ones = 0x0101010101010101ull, highBits = 0x8080808080808080ull;
+            const auto ampersands = word ^ (ones * '&');   // zero bytes where there is a '&'
+
+            return (word & highBits) == 0 && ((ampersands - ones) & ~ampersands & highBits) == 0;
+        }
     }
 
     bool isSafeToParse (const void* data, size_t numBytes) noexcept
@@ -78,6 +127,10 @@ namespace StateXml
         // lower the depth, or a document as deep as the stack allows would
         // pass. Counting too deep only refuses a document; the plug-in never
         // writes one near the limit.
+        //
+        // Runs of bytes that matter to neither pass are skipped with the C
+        // library's searches and eight bytes at a time: every state the
+        // plug-in loads is scanned first.
         const auto* text = static_cast<const char*> (data);
         int depth = 0;
         bool inElements = false;
@@ -88,11 +141,8 @@ namespace StateXml
 
         const auto startsWith = [&] (size_t i, const char* word)
         {
-            for (size_t n = 0; word[n] != 0; ++n)
-                if (i + n >= numBytes || text[i + n] != word[n])
-                    return false;
-
-            return true;
+            const auto length = std::strlen (word);
+            return i + length <= numBytes && std::memcmp (text + i, word, length) == 0;
         };
 
         // Index just past the next occurrence of 'word' at or after i, or numBytes.
@@ -100,16 +150,32 @@ namespace StateXml
         {
             const auto length = std::strlen (word);
 
-            for (; i + length <= numBytes; ++i)
-                if (startsWith (i, word))
-                    return i + length;
+            if (i >= numBytes)
+                return numBytes;
 
-            return numBytes;
+            const auto* found = static_cast<const char*> (memmem (text + i, numBytes - i, word, length));
+            return found != nullptr ? (size_t) (found - text) + length : numBytes;
+        };
+
+        // Index of the next 'c' at or after i, or numBytes.
+        const auto find = [&] (size_t i, char c)
+        {
+            if (i >= numBytes)
+                return numBytes;
+
+            const auto* found = static_cast<const char*> (std::memchr (text + i, c, numBytes - i));
+            return found != nullptr ? (size_t) (found - text) : numBytes;
         };
 
         // Anywhere, inside comments and attribute values too.
         for (size_t i = 0; i < numBytes; ++i)
         {
+            while (i + 8 <= numBytes && isPlainAsciiWord (text + i))
+                i += 8;
+
+            if (i >= numBytes)
+                break;
+
             const auto byte = (unsigned char) text[i];
 
             if (byte >= 0xc0)
@@ -143,10 +209,10 @@ namespace StateXml
             }
         }
 
-        for (size_t i = 0; i < numBytes; ++i)
+        for (size_t i = find (0, '<'); i < numBytes; i = find (i + 1, '<'))
         {
-            if (text[i] != '<' || i + 1 >= numBytes)
-                continue;
+            if (i + 1 >= numBytes)
+                break;
 
             const char next = text[i + 1];
 
@@ -178,10 +244,7 @@ namespace StateXml
             {
                 // The parser takes everything up to the next '>' as the closing tag.
                 depth = juce::jmax (0, depth - 1);
-
-                while (i + 1 < numBytes && text[i + 1] != '>')
-                    ++i;
-
+                i = find (i + 1, '>') - 1;
                 continue;
             }
 
@@ -200,15 +263,13 @@ namespace StateXml
                 if (afterEquals && (c == '"' || c == '\''))
                 {
                     // A quoted value: '>' inside it does not end the tag.
-                    while (++end < numBytes && text[end] != c)
-                        if (text[end] == '<')
-                            return false;
+                    const auto closingQuote = find (end + 1, c);
+
+                    if (std::memchr (text + end + 1, '<', closingQuote - (end + 1)) != nullptr)
+                        return false;
 
                     afterEquals = false;
-
-                    if (end < numBytes)
-                        ++end;
-
+                    end = closingQuote < numBytes ? closingQuote + 1 : numBytes;
                     continue;
                 }
 

@@ -17,6 +17,22 @@ namespace StateXml
         writes them and text unchanged. Returns nullptr for an invalid tree. */
     std::unique_ptr<juce::XmlElement> createXml (const juce::ValueTree& tree);
 
+    /** Calls fn (const juce::Identifier& name, const juce::String& text) for
+        every attribute of an element in document order, in one pass (the
+        element's own access by name or by index walks its list every time).
+        An attribute the library decodes from its "base64:" form is left out,
+        as a look-up by its name never finds it either. */
+    template <typename Fn>
+    void forEachTextAttribute (const juce::XmlElement& xml, Fn&& fn)
+    {
+        juce::NamedValueSet attributes;
+        attributes.setFromXmlAttributes (xml);
+
+        for (const auto& attribute : attributes)
+            if (! attribute.value.isBinaryData())
+                fn (attribute.name, attribute.value.toString());
+    }
+
     /** A value tree made from an element: attributes become text properties,
         child elements become children; text content is dropped. */
     juce::ValueTree createTree (const juce::XmlElement& xml);
