@@ -15,6 +15,9 @@
 //
 // With QVKRT_FUZZ_WRITE_SEEDS=<folder> it only writes seeds made from a real
 // processor (a state chunk, a preset and a settings file) into that folder.
+// With QVKRT_FUZZ_BRANCH=state, preset or settings every input goes to that
+// loader whatever its first byte (to measure or exercise one loader alone);
+// a crash file of such a run reproduces with the same setting.
 
 #include "plugin/DararAudioProcessor.h"
 #include "engine/ParamIndex.h"
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace
 {
@@ -63,7 +67,7 @@ namespace
         juce::ScopedJuceInitialiser_GUI juce;
         DararAudioProcessor processor;
         std::unique_ptr<juce::XmlElement> initialParameters;
-        juce::ValueTree initialSeqBlockTree, initialChainTree;
+        juce::ValueTree initialSeqBlockTree, initialChainTree, installedSeqBlockTree;
         juce::File presetFile = scratchFolder.getChildFile ("input.qvpreset");
         juce::File settingsFolder = scratchFolder.getChildFile ("settings");
 
@@ -73,6 +77,8 @@ namespace
             initialParameters->deleteAllChildElements();
             initialSeqBlockTree = processor.getSnapshotTrees().getSeqBlockTree().createCopy();
             initialChainTree = processor.getSnapshotTrees().getChainTree().createCopy();
+            addKnownNames (initialSeqBlockTree);
+            addKnownNames (initialChainTree);
 
             // The first input starts from the same state as every later one.
             resetProcessor();
@@ -81,12 +87,22 @@ namespace
         /** Back to the state after construction: every parameter, chain
             entry and the preset name from the element (which has no trees,
             so the restore keeps the current ones), then copies of the two
-            trees, which are cheaper to install than trees made from XML. */
+            trees, which are cheaper to install than trees made from XML.
+            The block tree is kept when it is still the copy installed last
+            time with the initial content: the restore and the check leave
+            it alone unless the input brought a tree of its own. */
         void resetProcessor()
         {
+            auto& trees = processor.getSnapshotTrees();
             processor.loadStateFromXml (initialParameters.get());
-            processor.getSnapshotTrees().replaceSeqBlockTree (initialSeqBlockTree.createCopy());
-            processor.getSnapshotTrees().replaceChainTree (initialChainTree.createCopy());
+
+            if (! (trees.getSeqBlockTree() == installedSeqBlockTree && installedSeqBlockTree.isEquivalentTo (initialSeqBlockTree)))
+            {
+                installedSeqBlockTree = initialSeqBlockTree.createCopy();
+                trees.replaceSeqBlockTree (installedSeqBlockTree);
+            }
+
+            trees.replaceChainTree (initialChainTree.createCopy());
             processor.getUndoManager().clearUndoHistory();
 
             // A parameter change on this, the message thread, restarts the
@@ -104,7 +120,26 @@ namespace
         bool isUntouched() const    { return processor.getPresetName() == untouched; }
 
         const juce::String untouched { "fuzz: no state restored since the reset 7c1e5b0a93d2" };
+
+        /** The pooled texts of the names in the initial trees, which are
+            readable (and kept alive by those trees): an equal name from an
+            input has the same text and needs no check of its characters. */
+        std::unordered_set<const void*> knownNames;
+
+        void addKnownNames (const juce::ValueTree& tree)
+        {
+            knownNames.insert (tree.getType().getCharPointer().getAddress());
+
+            for (int i = 0; i < tree.getNumProperties(); ++i)
+                knownNames.insert (tree.getPropertyName (i).getCharPointer().getAddress());
+
+            for (const auto& child : tree)
+                addKnownNames (child);
+        }
     };
+
+    /** The loader forced by QVKRT_FUZZ_BRANCH, or -1 when the first byte picks it. */
+    int forcedBranch = -1;
 
     Fixture& fixture()
     {
@@ -148,8 +183,13 @@ namespace
     /** A name the library's parser reads back as one: attribute values are
         always escaped when written, so names taken from an input are all
         that could make a saved state unreadable. */
-    bool isReadableName (const juce::String& name)
+    bool isReadableName (const juce::Identifier& identifier)
     {
+        if (fixture().knownNames.count (identifier.getCharPointer().getAddress()) != 0)
+            return true;
+
+        const auto& name = identifier.toString();
+
         if (name.isEmpty())
             return false;
 
@@ -166,11 +206,11 @@ namespace
 
     bool hasReadableNames (const juce::ValueTree& tree)
     {
-        if (! isReadableName (tree.getType().toString()))
+        if (! isReadableName (tree.getType()))
             return false;
 
         for (int i = 0; i < tree.getNumProperties(); ++i)
-            if (! isReadableName (tree.getPropertyName (i).toString()))
+            if (! isReadableName (tree.getPropertyName (i)))
                 return false;
 
         for (const auto& child : tree)
@@ -247,6 +287,18 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     makeScratchHome();
     fixture();
 
+    if (const char* branch = std::getenv ("QVKRT_FUZZ_BRANCH"))
+    {
+        const juce::StringArray names { "state", "preset", "settings" };
+        forcedBranch = names.indexOf (branch);
+
+        if (forcedBranch < 0)
+        {
+            std::fprintf (stderr, "QVKRT_FUZZ_BRANCH must be state, preset or settings\n");
+            std::exit (1);
+        }
+    }
+
     if (const char* seeds = std::getenv ("QVKRT_FUZZ_WRITE_SEEDS"))
     {
         writeSeeds (juce::File (seeds));
@@ -266,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     const auto* input = data + 1;
     const auto length = size - 1;
 
-    switch (data[0] % 3)
+    switch (forcedBranch >= 0 ? forcedBranch : data[0] % 3)
     {
         case 0:
             p.setStateInformation (input, (int) length);
