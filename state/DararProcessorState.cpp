@@ -25,7 +25,7 @@ namespace
 
     bool isSelector (int index) noexcept
     {
-        return std::find (std::begin (selectorIndices), std::end (selectorIndices), index) != std::end (selectorIndices);
+        return index == selectorIndices[0] || index == selectorIndices[1] || index == selectorIndices[2] || index == selectorIndices[3];
     }
 
     /** A number from a state's text: text that is not a finite number reads as 0. */

@@ -106,15 +106,41 @@ namespace StateXml
     {
         /** True when none of the eight bytes at p is '&' or has its top bit
             set: bytes the first pass of isSafeToParse has nothing to do with. */
-        bool isPlainAsciiWord (const char* p) noexcept
+        constexpr std::uint64_t ones = 0x0101010101010101ull, highBits = 0x8080808080808080ull;
+
+        std::uint64_t loadWord (const char* p) noexcept
         {
             std::uint64_t word;
             std::memcpy (&word, p, sizeof (word));
+            return word;
+        }
 
-            constexpr std::uint64_t ones = 0x0101010101010101ull, highBits = 0x8080808080808080ull;
-            const auto ampersands = word ^ (ones * '&');   // zero bytes where there is a '&'
+        /** Non-zero when one of the word's bytes is below n (n at most 128). */
+        constexpr std::uint64_t hasByteBelow (std::uint64_t word, unsigned n) noexcept
+        {
+            return (word - ones * n) & ~word & highBits;
+        }
 
-            return (word & highBits) == 0 && ((ampersands - ones) & ~ampersands & highBits) == 0;
+        /** Non-zero when one of the word's bytes is c. */
+        constexpr std::uint64_t hasByte (std::uint64_t word, unsigned char c) noexcept
+        {
+            return hasByteBelow (word ^ (ones * c), 1);
+        }
+
+        bool isPlainAsciiWord (const char* p) noexcept
+        {
+            const auto word = loadWord (p);
+            return (word & highBits) == 0 && hasByte (word, '&') == 0;
+        }
+
+        /** True when none of the eight bytes at p means anything inside a
+            tag: no markup character, quote, '=' or white space (nor any
+            other control character). */
+        bool isPlainTagWord (const char* p) noexcept
+        {
+            const auto word = loadWord (p);
+            return (hasByteBelow (word, 0x21) | hasByte (word, '<') | hasByte (word, '>') | hasByte (word, '=')
+                     | hasByte (word, '"') | hasByte (word, '\'')) == 0;
         }
     }
 
@@ -255,6 +281,13 @@ namespace StateXml
 
             while (end < numBytes && text[end] != '>')
             {
+                if (end + 8 <= numBytes && isPlainTagWord (text + end))
+                {
+                    afterEquals = false;
+                    end += 8;
+                    continue;
+                }
+
                 const char c = text[end];
 
                 if (c == '<')
