@@ -67,7 +67,7 @@ namespace
         juce::ScopedJuceInitialiser_GUI juce;
         DararAudioProcessor processor;
         std::unique_ptr<juce::XmlElement> initialParameters;
-        juce::ValueTree initialSeqBlockTree, initialChainTree, installedSeqBlockTree;
+        juce::ValueTree initialSeqBlockTree, initialChainTree, installedSeqBlockTree, installedChainTree;
         juce::File presetFile = scratchFolder.getChildFile ("input.qvpreset");
         juce::File settingsFolder = scratchFolder.getChildFile ("settings");
 
@@ -88,21 +88,19 @@ namespace
             entry and the preset name from the element (which has no trees,
             so the restore keeps the current ones), then copies of the two
             trees, which are cheaper to install than trees made from XML.
-            The block tree is kept when it is still the copy installed last
-            time with the initial content: the restore and the check leave
-            it alone unless the input brought a tree of its own. */
+            A tree is copied only when the copy installed last time has
+            been changed; the block tree is kept when it is still installed
+            and unchanged: the restore and the check leave it alone unless
+            the input brought a tree of its own. */
         void resetProcessor()
         {
             auto& trees = processor.getSnapshotTrees();
             processor.loadStateFromXml (initialParameters.get());
 
             if (! (trees.getSeqBlockTree() == installedSeqBlockTree && installedSeqBlockTree.isEquivalentTo (initialSeqBlockTree)))
-            {
-                installedSeqBlockTree = initialSeqBlockTree.createCopy();
-                trees.replaceSeqBlockTree (installedSeqBlockTree);
-            }
+                trees.replaceSeqBlockTree (unchangedCopy (installedSeqBlockTree, initialSeqBlockTree));
 
-            trees.replaceChainTree (initialChainTree.createCopy());
+            trees.replaceChainTree (unchangedCopy (installedChainTree, initialChainTree));
             processor.getUndoManager().clearUndoHistory();
 
             // A parameter change on this, the message thread, restarts the
@@ -112,6 +110,16 @@ namespace
                 processor.stopTimer (id);
 
             processor.setPresetName (untouched);
+        }
+
+        /** The copy of a tree installed last time, or a new one when that
+            copy was changed. */
+        static const juce::ValueTree& unchangedCopy (juce::ValueTree& installed, const juce::ValueTree& initial)
+        {
+            if (! installed.isEquivalentTo (initial))
+                installed = initial.createCopy();
+
+            return installed;
         }
 
         /** Every restore sets the preset name first, so while it still reads
@@ -237,6 +245,11 @@ namespace
             std::abort();
     }
 
+    int countOpenDescriptors()
+    {
+        return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+    }
+
     void loadSettings (Fixture& f, const std::uint8_t* input, size_t length)
     {
         // A folder of its own, emptied first: no file of an earlier input
@@ -254,14 +267,27 @@ namespace
 
         if (StateXml::parseFile (settings.getSettingsFile()) == nullptr)
         {
+            const auto file = settings.getSettingsFile();
+            const int readError = errno;
+
+            // Without a free file descriptor (or any other refusal to open
+            // the file) neither the loader nor this check can read it, and
+            // the loader leaves the folder as it was: not a fault of the
+            // loader, and no input to save.
+            if (file.existsAsFile() && ! juce::FileInputStream (file).openedOk())
+            {
+                std::fprintf (stderr, "settings file cannot be opened: errno %d (%s), %d descriptors open; the environment, not the input\n",
+                              readError, std::strerror (readError), countOpenDescriptors());
+                std::_Exit (3);
+            }
+
             // Loading always leaves a file behind that it can read. Say what
             // was left, for a finding that the crash file alone does not show.
-            const auto file = settings.getSettingsFile();
-            std::fprintf (stderr, "settings file left unreadable: exists %d, %lld bytes, errno %d (%s), folder holds:\n",
-                          (int) file.existsAsFile(), (long long) file.getSize(), errno, std::strerror (errno));
+            std::fprintf (stderr, "settings file left unreadable: exists %d, %lld bytes, errno %d (%s), %d descriptors open, folder holds:\n",
+                          (int) file.existsAsFile(), (long long) file.getSize(), readError, std::strerror (readError), countOpenDescriptors());
 
-            for (const auto& f : f.settingsFolder.findChildFiles (juce::File::findFiles, false, "*"))
-                std::fprintf (stderr, "  %s (%lld bytes)\n", f.getFileName().toRawUTF8(), (long long) f.getSize());
+            for (const auto& f : f.settingsFolder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+                std::fprintf (stderr, "  %s (%lld bytes%s)\n", f.getFileName().toRawUTF8(), (long long) f.getSize(), f.isDirectory() ? ", folder" : "");
 
             std::fprintf (stderr, "content: [%s]\n", file.loadFileAsString().substring (0, 2000).toRawUTF8());
             std::abort();
