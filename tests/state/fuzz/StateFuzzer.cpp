@@ -299,13 +299,16 @@ namespace
 // allocation is filled (0xbe, however large): the library is not
 // instrumented, and a read of memory that nobody wrote must see the same
 // bytes whatever earlier inputs left there, or a finding would depend on
-// them and its crash file would not reproduce alone. A quarantine of 16 MB
-// (enough to catch a use after free within one input, and memory stays flat
-// and small) and allocation stacks of eight frames (rerun a crash file with
-// ASAN_OPTIONS=malloc_context_size=30 for full ones).
+// them and its crash file would not reproduce alone. A quarantine of 4 MB:
+// more than the largest input frees, so a use after free within one input
+// is still caught, while the allocator's memory grows more slowly (it keeps
+// what the quarantine cycled through; the same inputs without the
+// sanitizer run in flat memory) and inputs run faster. Allocation stacks of
+// eight frames (rerun a crash file with ASAN_OPTIONS=malloc_context_size=30
+// for full ones).
 extern "C" const char* __asan_default_options()
 {
-    return "max_malloc_fill_size=2147483647:quarantine_size_mb=16:malloc_context_size=8";
+    return "max_malloc_fill_size=2147483647:quarantine_size_mb=4:malloc_context_size=8";
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
