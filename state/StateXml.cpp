@@ -204,16 +204,34 @@ namespace StateXml
 
             const auto byte = (unsigned char) text[i];
 
-            if (byte >= 0xc0)
+            if (byte >= 0x80)
             {
-                // The parser steps over a multi-byte character by its first
-                // byte alone: one cut short at the end of the text would
-                // take it past the end.
+                // Only well-formed UTF-8. The parser steps over a multi-byte
+                // character by its first byte alone, so one cut short at the
+                // end would take it past the end. And the library decodes a
+                // stray continuation byte, an over-long form or a surrogate
+                // as some other character: a name in such bytes goes into
+                // its pool of names (shared by every later document, of any
+                // loader) as those bytes, equal to the name's characters, so
+                // a later file with the same name in plain text is given
+                // these bytes as its name and written back unreadable.
+                if (byte < 0xc2 || byte > 0xf4)
+                    return false;
+
                 const size_t following = byte >= 0xf0 ? 3 : (byte >= 0xe0 ? 2 : 1);
+                const unsigned char lowest = byte == 0xe0 ? 0xa0 : (byte == 0xf0 ? 0x90 : 0x80);
+                const unsigned char highest = byte == 0xed ? 0x9f : (byte == 0xf4 ? 0x8f : 0xbf);
 
                 for (size_t n = 1; n <= following; ++n)
-                    if (i + n >= numBytes || ((unsigned char) text[i + n] & 0xc0) != 0x80)
+                {
+                    if (i + n >= numBytes)
                         return false;
+
+                    const auto next = (unsigned char) text[i + n];
+
+                    if (n == 1 ? (next < lowest || next > highest) : (next & 0xc0) != 0x80)
+                        return false;
+                }
 
                 i += following;
                 continue;

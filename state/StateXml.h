@@ -46,9 +46,11 @@ namespace StateXml
         trusted with, none of which the plug-in ever writes: nesting deeper
         than maxNestingDepth, a DTD (whose entities could expand without
         bound) and a processing instruction after the first element (on
-        which the parser loops for ever), and two on which it reads past the
-        end of the text: a multi-byte UTF-8 character cut short and a numeric
-        character reference without its ';'. Comments, CDATA sections and
+        which the parser loops for ever), text that is not well-formed UTF-8
+        (the parser reads past the end of a multi-byte character cut short,
+        and the library's pool of names would keep a name in malformed bytes
+        for later documents), and a numeric character reference without its
+        ';', on which the parser reads past the end of the text. Comments, CDATA sections and
         quoted attribute values are read as the parser reads them, so
         markup-like text inside them cannot hide the real depth. The scan
         ends at the first zero byte, where the parser's text ends. */
