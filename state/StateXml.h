@@ -50,10 +50,11 @@ namespace StateXml
         (the parser reads past the end of a multi-byte character cut short,
         and the library's pool of names would keep a name in malformed bytes
         for later documents), and a numeric character reference without its
-        ';', on which the parser reads past the end of the text. Comments, CDATA sections and
-        quoted attribute values are read as the parser reads them, so
-        markup-like text inside them cannot hide the real depth. The scan
-        ends at the first zero byte, where the parser's text ends. */
+        ';', on which the parser reads past the end of the text. Comments,
+        CDATA sections and quoted attribute values are read as the parser
+        reads them, so markup-like text inside them cannot hide the real
+        depth. The scan ends at the first zero byte, where the parser's text
+        ends. */
     bool isSafeToParse (const void* data, size_t numBytes) noexcept;
 
     /** Files larger than this are not parsed as presets or settings. */
