@@ -38,6 +38,7 @@ void QvParamBase::createParameters (juce::AudioProcessor& processor)
         processor, &undoManager, juce::Identifier ("QV-KRT"), std::move (layout));
 
     parameters.reserve ((size_t) paramTable.size());
+    pooledIds.reserve ((size_t) paramTable.size());
 
     for (int i = 0; i < paramTable.size(); ++i)
     {
@@ -51,6 +52,8 @@ void QvParamBase::createParameters (juce::AudioProcessor& processor)
         parameter->setValue (parameter->getValue());
 
         indexById[id] = i;
+        pooledIds.emplace_back (id);
+        indexByPooledId[pooledIds.back().getCharPointer().getAddress()] = i;
         idList.add (id);
         indexedListeners.push_back (std::make_unique<IndexedListener> (*this, i));
         valueTreeState->addParameterListener (id, indexedListeners.back().get());
@@ -78,6 +81,12 @@ int QvParamBase::getParamIndex (const juce::String& identifier) const
 {
     const auto it = indexById.find (identifier);
     return it != indexById.end() ? it->second : -1;
+}
+
+int QvParamBase::getParamIndexOfName (const juce::Identifier& name) const
+{
+    const auto it = indexByPooledId.find (name.getCharPointer().getAddress());
+    return it != indexByPooledId.end() ? it->second : -1;
 }
 
 juce::RangedAudioParameter* QvParamBase::getParameterAt (int index) const

@@ -55,6 +55,9 @@ public:
 
     /** Table index of a parameter identifier, or -1. */
     int getParamIndex (const juce::String& identifier) const;
+    /** The same for a name already made an Identifier (an XML attribute's
+        name, say): found by its pooled text, without reading the text. */
+    int getParamIndexOfName (const juce::Identifier& name) const;
     juce::RangedAudioParameter* getParameterAt (int index) const;
 
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept  { return *valueTreeState; }
@@ -163,6 +166,10 @@ private:
     juce::Random random;
     std::vector<juce::RangedAudioParameter*> parameters;
     std::unordered_map<juce::String, int> indexById;
+    // Equal Identifiers share one pooled text, so its address names the
+    // parameter; the Identifiers held here keep those addresses valid.
+    std::vector<juce::Identifier> pooledIds;
+    std::unordered_map<const void*, int> indexByPooledId;
 
     /** Listens to one parameter and reports its changes by table index. */
     struct IndexedListener : public juce::AudioProcessorValueTreeState::Listener

@@ -8,6 +8,7 @@
 #include "engine/SeededDraws.h"
 #include "state/StateXml.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -17,20 +18,57 @@ namespace
                                         ParamIndex::blockBase (2) + ParamIndex::seqSnapshot,
                                         ParamIndex::chainerSnapshot };
 
-    bool isSelector (int index) noexcept
+    const juce::Identifier& presetNameAttribute()
     {
-        return std::find (std::begin (selectorIndices), std::end (selectorIndices), index) != std::end (selectorIndices);
+        static const juce::Identifier name ("presetName");
+        return name;
     }
 
-    /** A number from a state: absent takes the given value, text that is not
-        a finite number reads as 0. */
-    float readNumber (const juce::XmlElement* xml, const juce::String& name, double absentValue)
+    bool isSelector (int index) noexcept
     {
-        if (xml == nullptr || ! xml->hasAttribute (name))
-            return (float) absentValue;
+        return index == selectorIndices[0] || index == selectorIndices[1] || index == selectorIndices[2] || index == selectorIndices[3];
+    }
 
-        const auto value = (float) xml->getDoubleAttribute (name);
+    /** A number from a state's text: text that is not a finite number reads as 0. */
+    float readNumber (const juce::String& text)
+    {
+        const auto value = (float) text.getDoubleValue();
         return std::isfinite (value) ? value : 0.0f;
+    }
+
+    /** Chain snapshot n's element name and position k's attribute name. */
+    const juce::Identifier& chainSnapshotName (int n)
+    {
+        static const auto names = []
+        {
+            std::array<juce::Identifier, BlockChainer::numSnapshots> ids;
+
+            for (size_t i = 0; i < ids.size(); ++i)
+                ids[i] = "snapshot" + juce::String (i + 1);
+
+            return ids;
+        }();
+
+        return names[(size_t) n];
+    }
+
+    int chainPositionOf (const juce::Identifier& name)
+    {
+        static const auto names = []
+        {
+            std::array<juce::Identifier, BlockChainer::numPositions> ids;
+
+            for (size_t i = 0; i < ids.size(); ++i)
+                ids[i] = "grid" + juce::String (i + 1);
+
+            return ids;
+        }();
+
+        for (size_t k = 0; k < names.size(); ++k)
+            if (names[k] == name)
+                return (int) k;
+
+        return -1;
     }
 }
 
@@ -59,24 +97,68 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
 
     // Restored parameters neither write into snapshots nor recall them.
     setSnapshotSyncReady (false);
-    setPresetName (xml->getStringAttribute ("presetName"));
 
-    // All eight chain snapshots go straight into the engine's chainer.
+    // One pass over the attributes, keeping the first of each name, as a
+    // look-up by name finds it; a look-up per parameter would walk the whole
+    // list 216 times.
+    const auto& ids = getIdList();
+    std::array<float, ParamIndex::numParams> values {};
+    std::array<bool, ParamIndex::numParams> present {};
+    juce::String presetName;
+    bool presetNameFound = false;
+
+    StateXml::forEachTextAttribute (*xml, [&] (const juce::Identifier& name, const juce::String& text)
+    {
+        if (const int index = getParamIndexOfName (name); juce::isPositiveAndBelow (index, ParamIndex::numParams))
+        {
+            if (! present[(size_t) index])
+            {
+                present[(size_t) index] = true;
+                values[(size_t) index] = readNumber (text);
+            }
+        }
+        else if (! presetNameFound && name == presetNameAttribute())
+        {
+            presetNameFound = true;
+            presetName = text;
+        }
+    });
+
+    setPresetName (presetName);
+
+    // All eight chain snapshots go straight into the engine's chainer; an
+    // absent snapshot or position reads as 0.
     const auto* chainXml = xml->getChildByName ("bc_snapshot_main");
 
     for (int n = 0; n < BlockChainer::numSnapshots; ++n)
     {
-        const auto* snapshot = chainXml != nullptr ? chainXml->getChildByName ("snapshot" + juce::String (n + 1)) : nullptr;
+        std::array<float, BlockChainer::numPositions> grid {};
+        std::array<bool, BlockChainer::numPositions> gridFound {};
+
+        if (const auto* snapshot = chainXml != nullptr ? chainXml->getChildByName (chainSnapshotName (n)) : nullptr)
+        {
+            StateXml::forEachTextAttribute (*snapshot, [&] (const juce::Identifier& name, const juce::String& text)
+            {
+                if (const int k = chainPositionOf (name); k >= 0 && ! gridFound[(size_t) k])
+                {
+                    gridFound[(size_t) k] = true;
+                    grid[(size_t) k] = readNumber (text);
+                }
+            });
+        }
 
         for (int k = 0; k < BlockChainer::numPositions; ++k)
-            engine->getChainer().loadChainEntry (n, k, readNumber (snapshot, "grid" + juce::String (k + 1), 0.0));
+            engine->getChainer().loadChainEntry (n, k, grid[(size_t) k]);
     }
 
-    const auto& ids = getIdList();
+    const auto valueAt = [&] (int index, float absentValue)
+    {
+        return present[(size_t) index] ? values[(size_t) index] : absentValue;
+    };
 
     // Snapshot selectors first, then everything else in table order.
     for (const int index : selectorIndices)
-        setParamValueAt (index, readNumber (xml, ids[index], 0.0));
+        setParamValueAt (index, valueAt (index, 0.0f));
 
     for (int i = 0; i < ids.size(); ++i)
     {
@@ -89,8 +171,7 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
         if (i == ParamIndex::midiOutChannel && isMidiChannelLocked())
             continue;   // a locked output channel keeps its value
 
-        const double absentValue = (i == ParamIndex::transpositionOnOff) ? 1.0 : 0.0;
-        setParamValueAt (i, readNumber (xml, ids[i], absentValue));
+        setParamValueAt (i, valueAt (i, i == ParamIndex::transpositionOnOff ? 1.0f : 0.0f));
     }
 
     // The snapshot trees, by position; a tree the state does not have keeps

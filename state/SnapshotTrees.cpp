@@ -76,7 +76,7 @@ SnapshotTrees::SnapshotTrees()
 }
 
 //==============================================================================
-void SnapshotTrees::markPending (Entry& entry) noexcept
+void SnapshotTrees::markPending (Entry& entry, std::atomic<bool>& groupPending) noexcept
 {
     // The order of the first write since the last synchronisation decides
     // where a property that the tree does not have yet is appended.
@@ -99,7 +99,7 @@ void SnapshotTrees::markPending (Entry& entry) noexcept
         entry.pendingOrder.compare_exchange_strong (expected, order);
     }
 
-    anyPending.store (true);
+    groupPending.store (true);
 }
 
 void SnapshotTrees::storeStep (int block, int snapshot, int lane, int step, float value) noexcept
@@ -109,7 +109,7 @@ void SnapshotTrees::storeStep (int block, int snapshot, int lane, int step, floa
 
     auto& entry = steps[block][snapshot][lane][step];
     entry.value = value;
-    markPending (entry);
+    markPending (entry, stepsPending);
 }
 
 float SnapshotTrees::readStep (int block, int snapshot, int lane, int step) const noexcept
@@ -124,7 +124,7 @@ void SnapshotTrees::storeChainStep (int snapshot, int position, float value) noe
 
     auto& entry = chain[snapshot][position];
     entry.value = value;
-    markPending (entry);
+    markPending (entry, chainPending);
 }
 
 float SnapshotTrees::readChainStep (int snapshot, int position) const noexcept
@@ -147,7 +147,7 @@ juce::ValueTree SnapshotTrees::findSnapshotNode (int block, int snapshot) const
 
 void SnapshotTrees::synchronise()
 {
-    if (! anyPending.load())
+    if (! stepsPending.load() && ! chainPending.load())
         return;   // the usual case for the message thread's 10 ms timer
 
     const juce::ScopedLock sl (treeLock);
@@ -156,7 +156,10 @@ void SnapshotTrees::synchronise()
 
 void SnapshotTrees::synchroniseLocked()
 {
-    if (! anyPending.exchange (false))
+    const bool takeSteps = stepsPending.exchange (false);
+    const bool takeChainSteps = chainPending.exchange (false);
+
+    if (! takeSteps && ! takeChainSteps)
         return;
 
     struct PendingWrite
@@ -174,11 +177,13 @@ void SnapshotTrees::synchroniseLocked()
             writes.push_back ({ order, b, n, lane, s, entry.value.get() });
     };
 
-    forEachStepEntry ([&] (int b, int n, int lane, int s) { take (steps[b][n][lane][s], b, n, lane, s); });
+    if (takeSteps)
+        forEachStepEntry ([&] (int b, int n, int lane, int s) { take (steps[b][n][lane][s], b, n, lane, s); });
 
-    for (int n = 0; n < numSnapshots; ++n)
-        for (int k = 0; k < numChainPositions; ++k)
-            take (chain[n][k], -1, n, 0, k);
+    if (takeChainSteps)
+        for (int n = 0; n < numSnapshots; ++n)
+            for (int k = 0; k < numChainPositions; ++k)
+                take (chain[n][k], -1, n, 0, k);
 
     std::sort (writes.begin(), writes.end(),
                [] (const PendingWrite& a, const PendingWrite& b) { return a.order < b.order; });

@@ -92,7 +92,7 @@ private:
         std::atomic<std::uint32_t> pendingOrder { 0 };   // 0: in the tree already
     };
 
-    void markPending (Entry&) noexcept;
+    void markPending (Entry&, std::atomic<bool>& groupPending) noexcept;
     void synchroniseLocked();
     /** Reloads the mirror from a tree. A replaced tree discards pending
         write-through; after a copy, entries written meanwhile are kept. */
@@ -106,7 +106,9 @@ private:
     Entry chain[numSnapshots][numChainPositions];
     RelaxedAtomic<bool> chainNodeExists[numSnapshots];
     std::atomic<std::uint32_t> nextPendingOrder { 1 };
-    std::atomic<bool> anyPending { false };
+    // Set after an entry of the group is marked: a chain step written
+    // through does not make synchronise() look at the 1344 step entries.
+    std::atomic<bool> stepsPending { false }, chainPending { false };
 
     juce::Identifier blockIds[numBlocks], snapshotIds[numSnapshots];
     juce::Identifier stepIds[numLanes][numSteps], gridIds[numChainPositions];

@@ -1,5 +1,6 @@
 #include "StateXml.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,30 @@ namespace StateXml
         return xml;
     }
 
+    namespace
+    {
+        /** The properties of createTree, by the attributes' positions: each
+            access by index walks the element's list from its start. */
+        void setPropertiesByIndex (juce::ValueTree& tree, const juce::XmlElement& xml)
+        {
+            for (int i = 0; i < xml.getNumAttributes(); ++i)
+            {
+                const auto& name = xml.getAttributeName (i);
+
+                if (name.isEmpty())
+                    continue;
+
+                const auto& text = xml.getAttributeValue (i);
+                juce::MemoryBlock data;
+
+                if (name.startsWith ("base64:") && name.length() > 7 && data.fromBase64Encoding (text))
+                    tree.setProperty (name.substring (7), juce::var (data), nullptr);
+                else
+                    tree.setProperty (name, text, nullptr);
+            }
+        }
+    }
+
     juce::ValueTree createTree (const juce::XmlElement& xml)
     {
         if (xml.isTextElement() || xml.getTagName().isEmpty())
@@ -46,20 +71,28 @@ namespace StateXml
 
         juce::ValueTree tree (xml.getTagName());
 
-        for (int i = 0; i < xml.getNumAttributes(); ++i)
+        // The same properties in one pass: the library's reading of the
+        // attributes decodes "base64:" names as createTree does, except a
+        // name that is "base64:" alone, which it turns into an empty name
+        // where createTree keeps the text; an element with one of those
+        // (never written by the plug-in) is read by position instead.
+        juce::NamedValueSet attributes;
+        attributes.setFromXmlAttributes (xml);
+
+        bool emptyDecodedName = false;
+
+        for (const auto& attribute : attributes)
+            emptyDecodedName = emptyDecodedName || (attribute.name.isNull() && attribute.value.isBinaryData());
+
+        if (emptyDecodedName)
         {
-            const auto& name = xml.getAttributeName (i);
-
-            if (name.isEmpty())
-                continue;
-
-            const auto& text = xml.getAttributeValue (i);
-            juce::MemoryBlock data;
-
-            if (name.startsWith ("base64:") && name.length() > 7 && data.fromBase64Encoding (text))
-                tree.setProperty (name.substring (7), juce::var (data), nullptr);
-            else
-                tree.setProperty (name, text, nullptr);
+            setPropertiesByIndex (tree, xml);
+        }
+        else
+        {
+            for (const auto& attribute : attributes)
+                if (! attribute.name.isNull())
+                    tree.setProperty (attribute.name, attribute.value, nullptr);
         }
 
         for (const auto* child : xml.getChildIterator())
@@ -67,6 +100,48 @@ namespace StateXml
                 tree.appendChild (childTree, nullptr);
 
         return tree;
+    }
+
+    namespace
+    {
+        /** True when none of the eight bytes at p is '&' or has its top bit
+            set: bytes the first pass of isSafeToParse has nothing to do with. */
+        constexpr std::uint64_t ones = 0x0101010101010101ull, highBits = 0x8080808080808080ull;
+
+        std::uint64_t loadWord (const char* p) noexcept
+        {
+            std::uint64_t word;
+            std::memcpy (&word, p, sizeof (word));
+            return word;
+        }
+
+        /** Non-zero when one of the word's bytes is below n (n at most 128). */
+        constexpr std::uint64_t hasByteBelow (std::uint64_t word, unsigned n) noexcept
+        {
+            return (word - ones * n) & ~word & highBits;
+        }
+
+        /** Non-zero when one of the word's bytes is c. */
+        constexpr std::uint64_t hasByte (std::uint64_t word, unsigned char c) noexcept
+        {
+            return hasByteBelow (word ^ (ones * c), 1);
+        }
+
+        bool isPlainAsciiWord (const char* p) noexcept
+        {
+            const auto word = loadWord (p);
+            return (word & highBits) == 0 && hasByte (word, '&') == 0;
+        }
+
+        /** True when none of the eight bytes at p means anything inside a
+            tag: no markup character, quote, '=' or white space (nor any
+            other control character). */
+        bool isPlainTagWord (const char* p) noexcept
+        {
+            const auto word = loadWord (p);
+            return (hasByteBelow (word, 0x21) | hasByte (word, '<') | hasByte (word, '>') | hasByte (word, '=')
+                     | hasByte (word, '"') | hasByte (word, '\'')) == 0;
+        }
     }
 
     bool isSafeToParse (const void* data, size_t numBytes) noexcept
@@ -78,6 +153,10 @@ namespace StateXml
         // lower the depth, or a document as deep as the stack allows would
         // pass. Counting too deep only refuses a document; the plug-in never
         // writes one near the limit.
+        //
+        // Runs of bytes that matter to neither pass are skipped with the C
+        // library's searches and eight bytes at a time: every state the
+        // plug-in loads is scanned first.
         const auto* text = static_cast<const char*> (data);
         int depth = 0;
         bool inElements = false;
@@ -88,11 +167,8 @@ namespace StateXml
 
         const auto startsWith = [&] (size_t i, const char* word)
         {
-            for (size_t n = 0; word[n] != 0; ++n)
-                if (i + n >= numBytes || text[i + n] != word[n])
-                    return false;
-
-            return true;
+            const auto length = std::strlen (word);
+            return i + length <= numBytes && std::memcmp (text + i, word, length) == 0;
         };
 
         // Index just past the next occurrence of 'word' at or after i, or numBytes.
@@ -100,28 +176,62 @@ namespace StateXml
         {
             const auto length = std::strlen (word);
 
-            for (; i + length <= numBytes; ++i)
-                if (startsWith (i, word))
-                    return i + length;
+            if (i >= numBytes)
+                return numBytes;
 
-            return numBytes;
+            const auto* found = static_cast<const char*> (memmem (text + i, numBytes - i, word, length));
+            return found != nullptr ? (size_t) (found - text) + length : numBytes;
+        };
+
+        // Index of the next 'c' at or after i, or numBytes.
+        const auto find = [&] (size_t i, char c)
+        {
+            if (i >= numBytes)
+                return numBytes;
+
+            const auto* found = static_cast<const char*> (std::memchr (text + i, c, numBytes - i));
+            return found != nullptr ? (size_t) (found - text) : numBytes;
         };
 
         // Anywhere, inside comments and attribute values too.
         for (size_t i = 0; i < numBytes; ++i)
         {
+            while (i + 8 <= numBytes && isPlainAsciiWord (text + i))
+                i += 8;
+
+            if (i >= numBytes)
+                break;
+
             const auto byte = (unsigned char) text[i];
 
-            if (byte >= 0xc0)
+            if (byte >= 0x80)
             {
-                // The parser steps over a multi-byte character by its first
-                // byte alone: one cut short at the end of the text would
-                // take it past the end.
+                // Only well-formed UTF-8. The parser steps over a multi-byte
+                // character by its first byte alone, so one cut short at the
+                // end would take it past the end. And the library decodes a
+                // stray continuation byte, an over-long form or a surrogate
+                // as some other character: a name in such bytes goes into
+                // its pool of names (shared by every later document, of any
+                // loader) as those bytes, equal to the name's characters, so
+                // a later file with the same name in plain text is given
+                // these bytes as its name and written back unreadable.
+                if (byte < 0xc2 || byte > 0xf4)
+                    return false;
+
                 const size_t following = byte >= 0xf0 ? 3 : (byte >= 0xe0 ? 2 : 1);
+                const unsigned char lowest = byte == 0xe0 ? 0xa0 : (byte == 0xf0 ? 0x90 : 0x80);
+                const unsigned char highest = byte == 0xed ? 0x9f : (byte == 0xf4 ? 0x8f : 0xbf);
 
                 for (size_t n = 1; n <= following; ++n)
-                    if (i + n >= numBytes || ((unsigned char) text[i + n] & 0xc0) != 0x80)
+                {
+                    if (i + n >= numBytes)
                         return false;
+
+                    const auto next = (unsigned char) text[i + n];
+
+                    if (n == 1 ? (next < lowest || next > highest) : (next & 0xc0) != 0x80)
+                        return false;
+                }
 
                 i += following;
                 continue;
@@ -143,10 +253,10 @@ namespace StateXml
             }
         }
 
-        for (size_t i = 0; i < numBytes; ++i)
+        for (size_t i = find (0, '<'); i < numBytes; i = find (i + 1, '<'))
         {
-            if (text[i] != '<' || i + 1 >= numBytes)
-                continue;
+            if (i + 1 >= numBytes)
+                break;
 
             const char next = text[i + 1];
 
@@ -178,10 +288,7 @@ namespace StateXml
             {
                 // The parser takes everything up to the next '>' as the closing tag.
                 depth = juce::jmax (0, depth - 1);
-
-                while (i + 1 < numBytes && text[i + 1] != '>')
-                    ++i;
-
+                i = find (i + 1, '>') - 1;
                 continue;
             }
 
@@ -192,6 +299,13 @@ namespace StateXml
 
             while (end < numBytes && text[end] != '>')
             {
+                if (end + 8 <= numBytes && isPlainTagWord (text + end))
+                {
+                    afterEquals = false;
+                    end += 8;
+                    continue;
+                }
+
                 const char c = text[end];
 
                 if (c == '<')
@@ -200,15 +314,13 @@ namespace StateXml
                 if (afterEquals && (c == '"' || c == '\''))
                 {
                     // A quoted value: '>' inside it does not end the tag.
-                    while (++end < numBytes && text[end] != c)
-                        if (text[end] == '<')
-                            return false;
+                    const auto closingQuote = find (end + 1, c);
+
+                    if (std::memchr (text + end + 1, '<', closingQuote - (end + 1)) != nullptr)
+                        return false;
 
                     afterEquals = false;
-
-                    if (end < numBytes)
-                        ++end;
-
+                    end = closingQuote < numBytes ? closingQuote + 1 : numBytes;
                     continue;
                 }
 

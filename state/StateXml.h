@@ -17,6 +17,22 @@ namespace StateXml
         writes them and text unchanged. Returns nullptr for an invalid tree. */
     std::unique_ptr<juce::XmlElement> createXml (const juce::ValueTree& tree);
 
+    /** Calls fn (const juce::Identifier& name, const juce::String& text) for
+        every attribute of an element in document order, in one pass (the
+        element's own access by name or by index walks its list every time).
+        An attribute the library decodes from its "base64:" form is left out,
+        as a look-up by its name never finds it either. */
+    template <typename Fn>
+    void forEachTextAttribute (const juce::XmlElement& xml, Fn&& fn)
+    {
+        juce::NamedValueSet attributes;
+        attributes.setFromXmlAttributes (xml);
+
+        for (const auto& attribute : attributes)
+            if (! attribute.value.isBinaryData())
+                fn (attribute.name, attribute.value.toString());
+    }
+
     /** A value tree made from an element: attributes become text properties,
         child elements become children; text content is dropped. */
     juce::ValueTree createTree (const juce::XmlElement& xml);
@@ -30,12 +46,15 @@ namespace StateXml
         trusted with, none of which the plug-in ever writes: nesting deeper
         than maxNestingDepth, a DTD (whose entities could expand without
         bound) and a processing instruction after the first element (on
-        which the parser loops for ever), and two on which it reads past the
-        end of the text: a multi-byte UTF-8 character cut short and a numeric
-        character reference without its ';'. Comments, CDATA sections and
-        quoted attribute values are read as the parser reads them, so
-        markup-like text inside them cannot hide the real depth. The scan
-        ends at the first zero byte, where the parser's text ends. */
+        which the parser loops for ever), text that is not well-formed UTF-8
+        (the parser reads past the end of a multi-byte character cut short,
+        and the library's pool of names would keep a name in malformed bytes
+        for later documents), and a numeric character reference without its
+        ';', on which the parser reads past the end of the text. Comments,
+        CDATA sections and quoted attribute values are read as the parser
+        reads them, so markup-like text inside them cannot hide the real
+        depth. The scan ends at the first zero byte, where the parser's text
+        ends. */
     bool isSafeToParse (const void* data, size_t numBytes) noexcept;
 
     /** Files larger than this are not parsed as presets or settings. */

@@ -305,6 +305,36 @@ TEST (PluginState, TextThatIsNotANumberReadsAsZero)
     EXPECT_EQ (target.getEngine().getChainer().getChainEntry (1, 1), 0);
 }
 
+TEST (PluginState, AnAttributeCountsByItsFirstOccurrenceAndNeverInItsBase64Form)
+{
+    // Hand-edited files can repeat an attribute; the parser keeps them all.
+    DararAudioProcessor p, reference;
+    const auto xml = juce::parseXML (
+        "<DARAR presetName=\"first\" presetName=\"second\" krt_root=\"0.5\" krt_root=\"0.9\""
+        " base64:krt_scale=\"eHg=\" block2_seq_snapshot=\"0\" block2_seq_snapshot=\"1\">"
+        "<seqblock_snapshot_main a=\"1\" a=\"2\" base64:=\"3.AAAA\" base64:b=\"3.AAAA\"/>"
+        "<bc_snapshot_main><snapshot1/><snapshot2 grid3=\"0.5\" grid3=\"1\" base64:grid4=\"3.AAAA\" grid04=\"1\"/>"
+        "</bc_snapshot_main></DARAR>");
+    ASSERT_NE (xml, nullptr);
+    p.loadStateFromXml (xml.get());
+    reference.loadStateFromXml (juce::parseXML ("<DARAR krt_root=\"0.5\"/>").get());
+
+    EXPECT_EQ (p.getPresetName(), "first");
+    EXPECT_EQ (p.getParamValueAt (ParamIndex::root), reference.getParamValueAt (ParamIndex::root));
+    EXPECT_EQ (p.getParamValueAt (ParamIndex::scale), 0.0f);
+    EXPECT_EQ (p.getParamValueAt (selectorIndex (1)), 0.0f);
+    EXPECT_EQ (p.getEngine().getChainer().getChainEntry (1, 2), 4);
+    EXPECT_EQ (p.getEngine().getChainer().getChainEntry (1, 3), 0);
+
+    // In the trees a repeated name keeps its place and takes the last value;
+    // a "base64:" name is decoded, except "base64:" alone, which stays text.
+    const auto tree = p.getSnapshotTrees().getSeqBlockTree();
+    EXPECT_EQ (tree.getPropertyName (0).toString(), "a");
+    EXPECT_EQ (tree["a"].toString(), "2");
+    EXPECT_EQ (tree["base64:"].toString(), "3.AAAA");
+    EXPECT_TRUE (tree["b"].isBinaryData());
+}
+
 //==============================================================================
 TEST (PluginState, InitializeAllParamsResetsAllButBlockOnesDirectionAndSnapshotAndTheMidiOutput)
 {

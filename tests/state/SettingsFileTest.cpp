@@ -4,6 +4,10 @@
 #include "StateTestSupport.h"
 #include "state/RaderiVettingState.h"
 
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace
 {
     struct Settings
@@ -303,4 +307,82 @@ TEST (SettingsFile, LoadingAlwaysLeavesAFileItCanRead)
         EXPECT_FALSE (backup.existsAsFile());
         EXPECT_EQ (s.file().loadFileAsString(), written);
     }
+}
+
+TEST (SettingsFile, LoadingLeavesAFileItCanReadWhateverEarlierRunsLeftInTheFolder)
+{
+    // What an earlier run, an interrupted write or the user may have left
+    // beside the file: a backup (a file, or a folder the backup cannot
+    // replace), the library's temporary files of a write that never
+    // finished, and a file without write permission.
+    const std::function<void (const juce::File&)> leftovers[] = {
+        [] (const juce::File&) {},
+        [] (const juce::File& f) { juce::File (f.getFullPathName() + ".bak").replaceWithText ("<older/>"); },
+        [] (const juce::File& f) { juce::File (f.getFullPathName() + ".bak").getChildFile ("inside").create(); },
+        [] (const juce::File& f)
+        {
+            f.getSiblingFile ("QV-KRT_free_temp1c2d3e4f.settings").replaceWithText ("<QVKRTFREE window_wid");
+            f.getSiblingFile (".QV-KRT_free_temp5a6b7c8d.settings").replaceWithText ("<Y/>");
+        },
+        [] (const juce::File& f) { f.setReadOnly (true); },
+    };
+
+    const juce::String contents[] = { "<Y/>", "<DARAR6></DARAR>", "this is not xml", "" };
+
+    for (size_t n = 0; n < std::size (leftovers); ++n)
+    {
+        for (const auto& text : contents)
+        {
+            SCOPED_TRACE ("leftover " + juce::String ((int) n) + ", file [" + text + "]");
+            Settings s;
+            s.file().getParentDirectory().createDirectory();
+            ASSERT_TRUE (s.file().replaceWithText (text));
+            leftovers[n] (s.file());
+
+            s.state.loadSettings();
+
+            EXPECT_NE (StateXml::parseFile (s.file()), nullptr);
+        }
+    }
+}
+
+TEST (SettingsFile, WithoutAFreeFileDescriptorALoadChangesNoFileAndTheNextLoadReadsIt)
+{
+    // A host that has used up its file descriptors can neither read nor
+    // write the file. The load then keeps the defaults in memory and leaves
+    // the folder as it was, so the next load, with descriptors free again,
+    // reads the user's settings. (A check that reads the file back under
+    // the same shortage cannot read it either, whatever the loader did.)
+    Settings s;
+    s.writeFile ("window_width=\"1200\" window_height=\"883\" basemidinote=\"60\"");
+    const auto before = s.file().loadFileAsString();
+
+    rlimit limit {};
+    ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &limit), 0);
+
+    {
+        // The lowest free descriptor becomes the limit: no file can be opened.
+        const int lowestFree = dup (0);
+        ASSERT_GE (lowestFree, 0);
+        close (lowestFree);
+
+        rlimit exhausted = limit;
+        exhausted.rlim_cur = (rlim_t) lowestFree;
+        ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &exhausted), 0);
+
+        s.state.loadSettings();
+        const bool anyOpens = juce::FileInputStream (s.file()).openedOk();
+
+        ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &limit), 0);
+        ASSERT_FALSE (anyOpens);
+    }
+
+    EXPECT_EQ (s.file().loadFileAsString(), before);
+    EXPECT_EQ (s.filesInFolder(), juce::StringArray ({ "QV-KRT_free.settings" }));
+
+    RaderiVettingState next;
+    next.setSettingsFolder (s.file().getParentDirectory());
+    next.loadSettings();
+    EXPECT_EQ (next.getWindowWidth(), 1200);
+    EXPECT_EQ (next.getBaseNote(), 60);
 }

@@ -244,7 +244,7 @@ TEST (StateInput, ShapesTheParserCannotBeTrustedWithAreRefused)
     const auto own = p.createStateXml()->toString();
     EXPECT_TRUE (StateXml::isSafeToParse (own.toRawUTF8(), own.getNumBytesAsUTF8()));
     const auto chunkData = chunk (p);
-    EXPECT_TRUE (StateXml::isSafeToParse (chunkData.getData(), chunkData.getSize()));
+    EXPECT_TRUE (StateXml::isSafeToParse (static_cast<const char*> (chunkData.getData()) + 8, chunkData.getSize() - 8));
 }
 
 namespace
@@ -375,4 +375,54 @@ TEST (StateInput, TextsOnWhichTheParserReadsPastTheirEndAreRefused)
     wrapped.append ("\xf1&#x", 4);
     p.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
     EXPECT_EQ (p.getPresetName(), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x99\xaa \xf0\x9d\x84\x9e AB")));
+}
+
+TEST (StateInput, ANameInMalformedUtf8NeverReachesALaterDocument)
+{
+    // Found by the state fuzzer, reproducible only after an earlier input:
+    // the library decodes the stray byte 0xb7 as '7' and keeps names in a
+    // pool shared by every document. A host chunk naming a property 0xb7
+    // put those bytes into the pool as the name "7"; a later settings file
+    // with an attribute "7" was given them as its name, written back with
+    // the byte 0xb7 and could not be read again. Such a chunk is refused
+    // now, whatever the order of loads.
+    const auto chunkOf = [] (const char* text)
+    {
+        juce::MemoryBlock wrapped;
+        juce::MemoryOutputStream out (wrapped, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) std::strlen (text) + 1);
+        out.write (text, std::strlen (text) + 1);
+        return wrapped;
+    };
+
+    TempFolder folder;
+    DararAudioProcessor p;
+    const auto wrapped = chunkOf ("<DARAR><seqblock_snapshot_main \xb7=\"1\"/><bc_snapshot_main/></DARAR>");
+    p.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+
+    RaderiVettingState settings;
+    settings.setSettingsFolder (folder.get());
+    ASSERT_TRUE (settings.getSettingsFile().replaceWithText ("<E 7=\"x\"/>"));
+    settings.loadSettings();
+
+    EXPECT_NE (StateXml::parseFile (settings.getSettingsFile()), nullptr);
+    EXPECT_TRUE (settings.getSettingsFile().loadFileAsString().contains (" 7=\"x\""));
+
+    // Every malformed form is refused: a stray continuation byte, over-long
+    // forms, a surrogate, a code point above U+10FFFF, bytes never used.
+    // (Files are read as Windows-1252 text when they are not UTF-8 at all,
+    // which gives well-formed characters.)
+    const auto before = stateText (p);
+
+    for (const char* text : { "<DARAR \xb7=\"1\"/>", "<DARAR presetName=\"\xc1\x99\"/>", "<DARAR presetName=\"\xe0\x80\xb7\"/>",
+                              "<DARAR presetName=\"\xed\xa0\x80\"/>", "<DARAR presetName=\"\xf0\x80\x80\xb7\"/>",
+                              "<DARAR presetName=\"\xf4\x90\x80\x80\"/>", "<DARAR presetName=\"\xff\"/>" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_FALSE (StateXml::isSafeToParse (text, std::strlen (text)));
+        const auto chunk = chunkOf (text);
+        p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (stateText (p), before);
+    }
 }

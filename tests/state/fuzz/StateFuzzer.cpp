@@ -15,6 +15,9 @@
 //
 // With QVKRT_FUZZ_WRITE_SEEDS=<folder> it only writes seeds made from a real
 // processor (a state chunk, a preset and a settings file) into that folder.
+// With QVKRT_FUZZ_BRANCH=state, preset or settings every input goes to that
+// loader whatever its first byte (to measure or exercise one loader alone);
+// a crash file of such a run reproduces with the same setting.
 
 #include "plugin/DararAudioProcessor.h"
 #include "engine/ParamIndex.h"
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace
 {
@@ -63,7 +67,7 @@ namespace
         juce::ScopedJuceInitialiser_GUI juce;
         DararAudioProcessor processor;
         std::unique_ptr<juce::XmlElement> initialParameters;
-        juce::ValueTree initialSeqBlockTree, initialChainTree;
+        juce::ValueTree initialSeqBlockTree, initialChainTree, installedSeqBlockTree, installedChainTree;
         juce::File presetFile = scratchFolder.getChildFile ("input.qvpreset");
         juce::File settingsFolder = scratchFolder.getChildFile ("settings");
 
@@ -73,6 +77,8 @@ namespace
             initialParameters->deleteAllChildElements();
             initialSeqBlockTree = processor.getSnapshotTrees().getSeqBlockTree().createCopy();
             initialChainTree = processor.getSnapshotTrees().getChainTree().createCopy();
+            addKnownNames (initialSeqBlockTree);
+            addKnownNames (initialChainTree);
 
             // The first input starts from the same state as every later one.
             resetProcessor();
@@ -81,12 +87,20 @@ namespace
         /** Back to the state after construction: every parameter, chain
             entry and the preset name from the element (which has no trees,
             so the restore keeps the current ones), then copies of the two
-            trees, which are cheaper to install than trees made from XML. */
+            trees, which are cheaper to install than trees made from XML.
+            A tree is copied only when the copy installed last time has
+            been changed; the block tree is kept when it is still installed
+            and unchanged: the restore and the check leave it alone unless
+            the input brought a tree of its own. */
         void resetProcessor()
         {
+            auto& trees = processor.getSnapshotTrees();
             processor.loadStateFromXml (initialParameters.get());
-            processor.getSnapshotTrees().replaceSeqBlockTree (initialSeqBlockTree.createCopy());
-            processor.getSnapshotTrees().replaceChainTree (initialChainTree.createCopy());
+
+            if (! (trees.getSeqBlockTree() == installedSeqBlockTree && installedSeqBlockTree.isEquivalentTo (initialSeqBlockTree)))
+                trees.replaceSeqBlockTree (unchangedCopy (installedSeqBlockTree, initialSeqBlockTree));
+
+            trees.replaceChainTree (unchangedCopy (installedChainTree, initialChainTree));
             processor.getUndoManager().clearUndoHistory();
 
             // A parameter change on this, the message thread, restarts the
@@ -98,13 +112,42 @@ namespace
             processor.setPresetName (untouched);
         }
 
+        /** The copy of a tree installed last time, or a new one when that
+            copy was changed. */
+        static const juce::ValueTree& unchangedCopy (juce::ValueTree& installed, const juce::ValueTree& initial)
+        {
+            if (! installed.isEquivalentTo (initial))
+                installed = initial.createCopy();
+
+            return installed;
+        }
+
         /** Every restore sets the preset name first, so while it still reads
             this name no input has reached the processor's state since the
             last reset, and neither check nor reset is needed. */
         bool isUntouched() const    { return processor.getPresetName() == untouched; }
 
         const juce::String untouched { "fuzz: no state restored since the reset 7c1e5b0a93d2" };
+
+        /** The pooled texts of the names in the initial trees, which are
+            readable (and kept alive by those trees): an equal name from an
+            input has the same text and needs no check of its characters. */
+        std::unordered_set<const void*> knownNames;
+
+        void addKnownNames (const juce::ValueTree& tree)
+        {
+            knownNames.insert (tree.getType().getCharPointer().getAddress());
+
+            for (int i = 0; i < tree.getNumProperties(); ++i)
+                knownNames.insert (tree.getPropertyName (i).getCharPointer().getAddress());
+
+            for (const auto& child : tree)
+                addKnownNames (child);
+        }
     };
+
+    /** The loader forced by QVKRT_FUZZ_BRANCH, or -1 when the first byte picks it. */
+    int forcedBranch = -1;
 
     Fixture& fixture()
     {
@@ -148,8 +191,13 @@ namespace
     /** A name the library's parser reads back as one: attribute values are
         always escaped when written, so names taken from an input are all
         that could make a saved state unreadable. */
-    bool isReadableName (const juce::String& name)
+    bool isReadableName (const juce::Identifier& identifier)
     {
+        if (fixture().knownNames.count (identifier.getCharPointer().getAddress()) != 0)
+            return true;
+
+        const auto& name = identifier.toString();
+
         if (name.isEmpty())
             return false;
 
@@ -166,11 +214,11 @@ namespace
 
     bool hasReadableNames (const juce::ValueTree& tree)
     {
-        if (! isReadableName (tree.getType().toString()))
+        if (! isReadableName (tree.getType()))
             return false;
 
         for (int i = 0; i < tree.getNumProperties(); ++i)
-            if (! isReadableName (tree.getPropertyName (i).toString()))
+            if (! isReadableName (tree.getPropertyName (i)))
                 return false;
 
         for (const auto& child : tree)
@@ -197,6 +245,11 @@ namespace
             std::abort();
     }
 
+    int countOpenDescriptors()
+    {
+        return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+    }
+
     void loadSettings (Fixture& f, const std::uint8_t* input, size_t length)
     {
         // A folder of its own, emptied first: no file of an earlier input
@@ -214,14 +267,27 @@ namespace
 
         if (StateXml::parseFile (settings.getSettingsFile()) == nullptr)
         {
+            const auto file = settings.getSettingsFile();
+            const int readError = errno;
+
+            // Without a free file descriptor (or any other refusal to open
+            // the file) neither the loader nor this check can read it, and
+            // the loader leaves the folder as it was: not a fault of the
+            // loader, and no input to save.
+            if (file.existsAsFile() && ! juce::FileInputStream (file).openedOk())
+            {
+                std::fprintf (stderr, "settings file cannot be opened: errno %d (%s), %d descriptors open; the environment, not the input\n",
+                              readError, std::strerror (readError), countOpenDescriptors());
+                std::_Exit (3);
+            }
+
             // Loading always leaves a file behind that it can read. Say what
             // was left, for a finding that the crash file alone does not show.
-            const auto file = settings.getSettingsFile();
-            std::fprintf (stderr, "settings file left unreadable: exists %d, %lld bytes, errno %d (%s), folder holds:\n",
-                          (int) file.existsAsFile(), (long long) file.getSize(), errno, std::strerror (errno));
+            std::fprintf (stderr, "settings file left unreadable: exists %d, %lld bytes, errno %d (%s), %d descriptors open, folder holds:\n",
+                          (int) file.existsAsFile(), (long long) file.getSize(), readError, std::strerror (readError), countOpenDescriptors());
 
-            for (const auto& f : f.settingsFolder.findChildFiles (juce::File::findFiles, false, "*"))
-                std::fprintf (stderr, "  %s (%lld bytes)\n", f.getFileName().toRawUTF8(), (long long) f.getSize());
+            for (const auto& f : f.settingsFolder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+                std::fprintf (stderr, "  %s (%lld bytes%s)\n", f.getFileName().toRawUTF8(), (long long) f.getSize(), f.isDirectory() ? ", folder" : "");
 
             std::fprintf (stderr, "content: [%s]\n", file.loadFileAsString().substring (0, 2000).toRawUTF8());
             std::abort();
@@ -233,19 +299,34 @@ namespace
 // allocation is filled (0xbe, however large): the library is not
 // instrumented, and a read of memory that nobody wrote must see the same
 // bytes whatever earlier inputs left there, or a finding would depend on
-// them and its crash file would not reproduce alone. A quarantine of 16 MB
-// (enough to catch a use after free within one input, and memory stays flat
-// and small) and allocation stacks of eight frames (rerun a crash file with
-// ASAN_OPTIONS=malloc_context_size=30 for full ones).
+// them and its crash file would not reproduce alone. A quarantine of 4 MB:
+// more than the largest input frees, so a use after free within one input
+// is still caught, while the allocator's memory grows more slowly (it keeps
+// what the quarantine cycled through; the same inputs without the
+// sanitizer run in flat memory) and inputs run faster. Allocation stacks of
+// eight frames (rerun a crash file with ASAN_OPTIONS=malloc_context_size=30
+// for full ones).
 extern "C" const char* __asan_default_options()
 {
-    return "max_malloc_fill_size=2147483647:quarantine_size_mb=16:malloc_context_size=8";
+    return "max_malloc_fill_size=2147483647:quarantine_size_mb=4:malloc_context_size=8";
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     makeScratchHome();
     fixture();
+
+    if (const char* branch = std::getenv ("QVKRT_FUZZ_BRANCH"))
+    {
+        const juce::StringArray names { "state", "preset", "settings" };
+        forcedBranch = names.indexOf (branch);
+
+        if (forcedBranch < 0)
+        {
+            std::fprintf (stderr, "QVKRT_FUZZ_BRANCH must be state, preset or settings\n");
+            std::exit (1);
+        }
+    }
 
     if (const char* seeds = std::getenv ("QVKRT_FUZZ_WRITE_SEEDS"))
     {
@@ -266,7 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     const auto* input = data + 1;
     const auto length = size - 1;
 
-    switch (data[0] % 3)
+    switch (forcedBranch >= 0 ? forcedBranch : data[0] % 3)
     {
         case 0:
             p.setStateInformation (input, (int) length);
