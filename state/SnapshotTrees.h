@@ -83,7 +83,10 @@ public:
     /** Brings the pending write-through into the trees. */
     void synchronise();
     /** True while write-through waits for synchronise() (any thread, lock-free). */
-    bool hasPendingWrites() const noexcept   { return anyPending.load (std::memory_order_relaxed); }
+    bool hasPendingWrites() const noexcept
+    {
+        return stepsPending.load (std::memory_order_relaxed) || chainPending.load (std::memory_order_relaxed);
+    }
 
 private:
     struct Entry
