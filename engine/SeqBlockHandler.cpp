@@ -25,13 +25,6 @@ void SeqBlock_SeqDir::advancePosition() noexcept
     }
 }
 
-void SeqBlock_SeqDir::restartDraws (std::uint32_t seed, std::uint32_t site) noexcept
-{
-    drawSeed = seed;
-    drawSite = site;
-    directionDraws = 0;
-}
-
 //==============================================================================
 SeqBlock_StepParams::SeqBlock_StepParams() noexcept
 {
@@ -305,7 +298,9 @@ bool SeqBlockHandler::evaluateStep (int& note, float& velocity, int& gateSamples
 
 void SeqBlockHandler::restartDraws (std::uint32_t seed, std::uint32_t site) noexcept
 {
-    SeqBlock_SeqDir::restartDraws (seed, site);
+    drawSeed = seed;
+    drawSite = site;
+    directionDraws = 0;
     std::fill (std::begin (probabilityDraws), std::end (probabilityDraws), std::uint64_t { 0 });
 }
 

@@ -24,10 +24,6 @@ public:
     int getDirection() const noexcept     { return direction; }
     void setDirection (int d) noexcept    { direction = d; }
 
-    /** A playback starts: the block's draws come from `seed` (0: from its
-        system-seeded generator) at the sites from `site` on, counted from 0. */
-    void restartDraws (std::uint32_t seed, std::uint32_t site) noexcept;
-
 protected:
     RelaxedAtomic<int> direction { 0 };   // 0 forward, 1 reverse, 2 random; others play forward
     RelaxedAtomic<int> size { 4 };        // steps per beat, 1..8
@@ -135,7 +131,9 @@ public:
         unchanged. */
     bool evaluateStep (int& note, float& velocity, int& gateSamples, float& auxValue) noexcept;
 
-    /** A playback starts: also each step's probability draws count from 0. */
+    /** A playback starts: the block's draws come from `seed` (0: from its
+        system-seeded generator) at the sites from `site` on, each counted
+        from 0. */
     void restartDraws (std::uint32_t seed, std::uint32_t site) noexcept;
 
     /** Maps a swing parameter 0..1 to the swing offset -1..1 (0.5 is none). */

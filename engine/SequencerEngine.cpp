@@ -59,7 +59,6 @@ void SequencerEngine::resetPlayback() noexcept
     startWithinBeatPending = false;
     chainer->reset();
     currentStep = 0;
-    restartDraws();
 
     for (auto& block : blocks)
         block->restart();

@@ -72,8 +72,9 @@ public:
 
     /** The seed of the playback's random draws (any thread): 0 leaves them
         to system-seeded generators; any other value makes every playback
-        from the same host position draw the same. It takes effect when a
-        playback starts, with every draw site counting from its first draw. */
+        from the same host position draw the same. It takes effect at the
+        first running sample after a reset, where every draw site starts
+        again from its first draw. */
     void setRandomSeed (std::uint32_t seed) noexcept  { randomSeed = seed; }
     std::uint32_t getRandomSeed() const noexcept      { return randomSeed; }
 

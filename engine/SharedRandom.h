@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "SeededDraws.h"
+
 /** Random numbers for code that several threads may run at the same time
     (a parameter change comes from host automation and from the message
     thread alike). Each draw advances the state with one atomic addition and
@@ -18,11 +20,7 @@ public:
     int nextInt (int maxValue) noexcept
     {
         constexpr std::uint64_t gamma = 0x9e3779b97f4a7c15ull;
-        auto z = state.fetch_add (gamma, std::memory_order_relaxed) + gamma;
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        z ^= z >> 31;
-        return (int) (((z >> 32) * (std::uint64_t) maxValue) >> 32);
+        return SeededDraws::below (SeededDraws::mix (state.fetch_add (gamma, std::memory_order_relaxed) + gamma), maxValue);
     }
 
 private:
