@@ -293,13 +293,25 @@ void DararAudioProcessor::changeRandomSeed (std::int64_t seed)
 
 void DararAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Only the text after the chunk's eight-byte header is ever parsed, so
-    // only it is scanned: the header's length field could look like the
-    // start of a comment and hide the markup after it from the scan.
+    // The chunk is an eight-byte header (a magic number and the text's
+    // length) and the text. The library parses the length the header names,
+    // cut to the bytes there are, and nothing else, so exactly those bytes
+    // are scanned: a chunk whose header names fewer bytes than follow could
+    // otherwise end its parsed text inside a multi-byte character that the
+    // scan saw whole, and the parser steps over such a character by its
+    // first byte, past the end of its copy. Scanning the header too would be
+    // wrong the other way: its length field could look like the start of a
+    // comment and hide the markup after it.
     constexpr int headerBytes = 8;
 
-    if (data == nullptr || sizeInBytes <= headerBytes
-         || ! StateXml::isSafeToParse (static_cast<const char*> (data) + headerBytes, (size_t) (sizeInBytes - headerBytes)))
+    if (data == nullptr || sizeInBytes <= headerBytes)
+        return;
+
+    const auto namedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (namedLength <= 0
+         || ! StateXml::isSafeToParse (static_cast<const char*> (data) + headerBytes,
+                                       (size_t) juce::jmin (sizeInBytes - headerBytes, namedLength)))
         return;
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes))

@@ -328,6 +328,53 @@ TEST (StateInput, AHostChunksLengthFieldCannotHideTheMarkupAfterIt)
     EXPECT_EQ (stateText (q), stateText (p));
 }
 
+TEST (StateInput, AHostChunksLengthFieldCuttingACharacterIsRefused)
+{
+    // Found by the state fuzzer (its input is in the fuzzer's corpus): the
+    // header named fewer bytes than followed it, and the library parses only
+    // the bytes named. Those ended in the first byte of a two-byte character
+    // that the whole chunk had complete, so a scan of everything after the
+    // header passed it, and the parser stepped over its copy's terminating
+    // zero. Here the named text and its zero fill the copy's allocation, so
+    // the parser would read past it at once.
+    DararAudioProcessor p;
+    const auto before = stateText (p);
+
+    std::string text = "<DARAR presetName=\"caf";
+    while ((text.size() + 2) % 16 != 0)  // the text named and its zero: a multiple of 16 bytes
+        text += 'e';
+    text += "\xc3\xa9\"/>";
+    const auto named = text.size() - 4;  // up to and with the 0xc3
+
+    juce::MemoryBlock wrapped;
+    {
+        juce::MemoryOutputStream out (wrapped, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) named);
+        out.write (text.data(), text.size() + 1);
+    }
+
+    EXPECT_TRUE (StateXml::isSafeToParse (text.data(), text.size()));
+    EXPECT_FALSE (StateXml::isSafeToParse (text.data(), named));
+    p.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    EXPECT_EQ (stateText (p), before);
+
+    // A header naming fewer bytes than follow is otherwise fine: the text
+    // named is what loads, whatever comes after it.
+    const std::string whole = "<DARAR presetName=\"caf\xc3\xa9\"/>";
+    juce::MemoryBlock padded;
+    {
+        juce::MemoryOutputStream out (padded, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) whole.size());
+        out.write (whole.data(), whole.size());
+        out.write ("\xc3<<&#x", 7);
+    }
+
+    p.setStateInformation (padded.getData(), (int) padded.getSize());
+    EXPECT_EQ (p.getPresetName(), juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")));
+}
+
 TEST (StateInput, TextsOnWhichTheParserReadsPastTheirEndAreRefused)
 {
     // Found by the state fuzzer (with broken text in the middle of a state,

@@ -296,10 +296,11 @@ namespace
 }
 
 // Address sanitizer settings, each overridable by ASAN_OPTIONS. Every
-// allocation is filled (0xbe, however large): the library is not
-// instrumented, and a read of memory that nobody wrote must see the same
-// bytes whatever earlier inputs left there, or a finding would depend on
-// them and its crash file would not reproduce alone. A quarantine of 4 MB:
+// allocation is filled (0xbe, however large): the parts of the library
+// built without the sanitizer (all but its strings, XML and value trees)
+// must see the same bytes in memory that nobody wrote, whatever earlier
+// inputs left there, or a finding would depend on them and its crash file
+// would not reproduce alone. A quarantine of 4 MB:
 // more than the largest input frees, so a use after free within one input
 // is still caught, while the allocator's memory grows more slowly (it keeps
 // what the quarantine cycled through; the same inputs without the
