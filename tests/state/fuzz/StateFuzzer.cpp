@@ -300,16 +300,19 @@ namespace
 // built without the sanitizer (all but its strings, XML and value trees)
 // must see the same bytes in memory that nobody wrote, whatever earlier
 // inputs left there, or a finding would depend on them and its crash file
-// would not reproduce alone. A quarantine of 4 MB:
-// more than the largest input frees, so a use after free within one input
-// is still caught, while the allocator's memory grows more slowly (it keeps
-// what the quarantine cycled through; the same inputs without the
-// sanitizer run in flat memory) and inputs run faster. Allocation stacks of
-// eight frames (rerun a crash file with ASAN_OPTIONS=malloc_context_size=30
-// for full ones).
+// would not reproduce alone. A quarantine of 4 MB: more than the largest
+// input frees, so a use after free within one input is still caught, while
+// the allocator keeps less memory and inputs run faster. Allocation and
+// free stacks of two frames, the allocator and the function that called it:
+// the library is built without frame pointers, so deeper stacks through it
+// are made of whatever its registers held, nearly every one new, and the
+// sanitizer keeps every stack it has seen (over 100,000 in 300,000 inputs
+// with eight frames, 383 with two): resident memory grew without end.
+// Rerun a crash file with ASAN_OPTIONS=malloc_context_size=30 (and
+// fast_unwind_on_malloc=0 for exact stacks) to see where its memory came from.
 extern "C" const char* __asan_default_options()
 {
-    return "max_malloc_fill_size=2147483647:quarantine_size_mb=4:malloc_context_size=8";
+    return "max_malloc_fill_size=2147483647:quarantine_size_mb=4:malloc_context_size=2";
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
