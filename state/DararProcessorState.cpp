@@ -8,6 +8,7 @@
 #include "engine/SeededDraws.h"
 #include "state/StateXml.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -26,7 +27,7 @@ namespace
 
     bool isSelector (int index) noexcept
     {
-        return index == selectorIndices[0] || index == selectorIndices[1] || index == selectorIndices[2] || index == selectorIndices[3];
+        return std::find (std::begin (selectorIndices), std::end (selectorIndices), index) != std::end (selectorIndices);
     }
 
     /** A number from a state's text: text that is not a finite number reads as 0. */
@@ -36,40 +37,9 @@ namespace
         return std::isfinite (value) ? value : 0.0f;
     }
 
-    /** Chain snapshot n's element name and position k's attribute name. */
-    const juce::Identifier& chainSnapshotName (int n)
-    {
-        static const auto names = []
-        {
-            std::array<juce::Identifier, BlockChainer::numSnapshots> ids;
-
-            for (size_t i = 0; i < ids.size(); ++i)
-                ids[i] = "snapshot" + juce::String (i + 1);
-
-            return ids;
-        }();
-
-        return names[(size_t) n];
-    }
-
-    int chainPositionOf (const juce::Identifier& name)
-    {
-        static const auto names = []
-        {
-            std::array<juce::Identifier, BlockChainer::numPositions> ids;
-
-            for (size_t i = 0; i < ids.size(); ++i)
-                ids[i] = "grid" + juce::String (i + 1);
-
-            return ids;
-        }();
-
-        for (size_t k = 0; k < names.size(); ++k)
-            if (names[k] == name)
-                return (int) k;
-
-        return -1;
-    }
+    static_assert (BlockChainer::numSnapshots == SnapshotTrees::numSnapshots
+                    && BlockChainer::numPositions == SnapshotTrees::numChainPositions,
+                   "the chain's state and its tree have the same shape");
 }
 
 std::unique_ptr<juce::XmlElement> DararAudioProcessor::createStateXml()
@@ -135,11 +105,11 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
         std::array<float, BlockChainer::numPositions> grid {};
         std::array<bool, BlockChainer::numPositions> gridFound {};
 
-        if (const auto* snapshot = chainXml != nullptr ? chainXml->getChildByName (chainSnapshotName (n)) : nullptr)
+        if (const auto* snapshot = chainXml != nullptr ? chainXml->getChildByName (getSnapshotTrees().getSnapshotName (n)) : nullptr)
         {
             StateXml::forEachTextAttribute (*snapshot, [&] (const juce::Identifier& name, const juce::String& text)
             {
-                if (const int k = chainPositionOf (name); k >= 0 && ! gridFound[(size_t) k])
+                if (const int k = getSnapshotTrees().getChainPositionOfName (name); k >= 0 && ! gridFound[(size_t) k])
                 {
                     gridFound[(size_t) k] = true;
                     grid[(size_t) k] = readNumber (text);

@@ -75,6 +75,15 @@ SnapshotTrees::SnapshotTrees()
         gridIds[k] = "grid" + juce::String (k + 1);
 }
 
+int SnapshotTrees::getChainPositionOfName (const juce::Identifier& name) const noexcept
+{
+    for (int k = 0; k < numChainPositions; ++k)
+        if (gridIds[k] == name)
+            return k;
+
+    return -1;
+}
+
 //==============================================================================
 void SnapshotTrees::markPending (Entry& entry, std::atomic<bool>& groupPending) noexcept
 {

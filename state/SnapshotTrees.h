@@ -40,6 +40,12 @@ public:
 
     SnapshotTrees();
 
+    /** Names the trees and the saved state share: snapshot n's element
+        ("snapshot1" ...) and the chain position an attribute names
+        ("grid1" ... is 0 ...), or -1. */
+    const juce::Identifier& getSnapshotName (int snapshot) const noexcept   { return snapshotIds[snapshot]; }
+    int getChainPositionOfName (const juce::Identifier& name) const noexcept;
+
     //==============================================================================
     // Any thread, lock-free, never allocating.
 
