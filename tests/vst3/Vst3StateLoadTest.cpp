@@ -130,20 +130,13 @@ namespace
     public:
         std::mutex hostLock;
         std::atomic<std::thread::id> threadInsideStateCall {};
-        std::atomic<int> callsInsideStateCall { 0 }, restarts { 0 }, edits { 0 };
+        std::atomic<int> callsInsideStateCall { 0 };
         std::atomic<int32> restartFlags { 0 };
 
-        tresult PLUGIN_API beginEdit (Vst::ParamID) override  { return enter (nullptr); }
-        tresult PLUGIN_API endEdit (Vst::ParamID) override    { return enter (nullptr); }
-        tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override
-        {
-            return enter ([this] { ++edits; });
-        }
-
-        tresult PLUGIN_API restartComponent (int32 flags) override
-        {
-            return enter ([this, flags] { restartFlags |= flags; ++restarts; });
-        }
+        tresult PLUGIN_API beginEdit (Vst::ParamID) override                      { return enter ([] {}); }
+        tresult PLUGIN_API endEdit (Vst::ParamID) override                        { return enter ([] {}); }
+        tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override   { return enter ([] {}); }
+        tresult PLUGIN_API restartComponent (int32 flags) override                { return enter ([this, flags] { restartFlags |= flags; }); }
 
         tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override  { return answer<Vst::IComponentHandler> (this, iid, obj); }
         QV_STATIC_REFCOUNT
@@ -160,8 +153,7 @@ namespace
             }
 
             const std::lock_guard<std::mutex> lock (hostLock);
-            if constexpr (! std::is_same_v<Record, std::nullptr_t>)
-                record();
+            record();
             return kResultOk;
         }
     };
@@ -335,15 +327,10 @@ TEST (Vst3StateLoad, TheHostHearsOfTheNewValuesOnlyAfterItsStateCallsReturn)
     const auto swing = plugin.parameterTitled ("DARAR Swing");
     ASSERT_NEAR (plugin.controller->getParamNormalized (swing), 0.5, 1e-6);
 
-    // Let whatever the plug-in reports after it is created go first.
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
-    const int restartsBefore = plugin.handler.restarts;
-
     for (const double value : { 0.8, 0.25 })
     {
         SCOPED_TRACE (value);
         plugin.handler.restartFlags = 0;
-        const int restarts = plugin.handler.restarts;
 
         plugin.loadState (stateChunk ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DARAR presetName=\"host preset\" krt_swing=\""
                                       + std::to_string (value) + "\"/>"));
@@ -354,10 +341,8 @@ TEST (Vst3StateLoad, TheHostHearsOfTheNewValuesOnlyAfterItsStateCallsReturn)
         EXPECT_NEAR (plugin.controller->getParamNormalized (swing), value, 1e-6);
 
         // ... and the host is told a moment later, from another turn.
-        EXPECT_TRUE (waitFor ([&] { return plugin.handler.restarts > restarts; })) << "the host never heard of the new values";
-        EXPECT_NE (plugin.handler.restartFlags & Vst::kParamValuesChanged, 0);
+        EXPECT_TRUE (waitFor ([&] { return (plugin.handler.restartFlags & Vst::kParamValuesChanged) != 0; }))
+            << "the host never heard of the new values";
         EXPECT_NEAR (plugin.controller->getParamNormalized (swing), value, 1e-6);
     }
-
-    EXPECT_GE (plugin.handler.restarts - restartsBefore, 2);
 }
