@@ -124,12 +124,17 @@ class ArdourHost:
         script.write_text(names + (HERE / "qv_session.lua").read_text() + "\nQV.run (function ()\n" + steps + "end)\n")
         log = self.root / f"{name}.log"
         with open(log, "w") as out:
+            process = subprocess.Popen(["ardour7-lua", str(script)], env=self.env, stdout=out,
+                                       stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
             try:
-                result = subprocess.run(["ardour7-lua", str(script)], env=self.env, stdout=out,
-                                        stderr=subprocess.STDOUT, timeout=timeout, stdin=subprocess.DEVNULL)
-                code = result.returncode
+                code = process.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
-                code = "timeout"
+                # A host that hangs fails the test (with where its threads
+                # wait) instead of hanging the test run.
+                hang = hang_backtrace(process.pid, self.root / f"{name}.hang.txt")
+                process.kill()
+                process.wait()
+                check(False, f"{name}: Ardour hung, stopped after {timeout} s\n{hang}\n{tail(log.read_text())}")
         text = log.read_text()
         fails = [line for line in text.splitlines() if line.startswith("FAIL ")]
         check(not fails and code == 0, f"{name}: ardour7-lua failed (exit {code}):\n{tail(text)}")
@@ -176,6 +181,24 @@ def juce_base64_decode(text):
                 out[(bit + b) // 8] |= 1 << ((bit + b) % 8)
         bit += 6
     return bytes(out)
+
+
+def hang_backtrace(pid, path):
+    """Every thread's stack of a hung process, written to `path` (gdb, when
+    installed); returns the stacks that reach into a plug-in's state or
+    preset calls (else the main thread's)."""
+    if shutil.which("gdb") is None:
+        return "(no gdb here for a backtrace)"
+    try:
+        result = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt"],
+                                capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        return "(gdb timed out)"
+    path.write_text(result.stdout + result.stderr)
+    threads = re.split(r"\n(?=Thread \d+ )", result.stdout)
+    stuck = [t for t in threads if re.search(r"load_preset|load_state|setComponentState|setState\b|restartComponent", t)]
+    stuck = stuck or [t for t in threads if t.startswith("Thread 1 ")]
+    return f"backtrace in {path}:\n" + "\n".join("\n".join(t.splitlines()[:30]) for t in stuck[:3])
 
 
 def parameter_names(lv2_bundle):
@@ -307,12 +330,10 @@ def test_snapshot_switch(host):
 def test_preset_load(host):
     """Loading a host preset restores the plug-in and the host's values
     follow it; the snapshots keep the preset's content."""
-    if host.fmt == "VST3":
-        # Ardour 7.3 loads a VST3 preset holding a lock that its own
-        # restartComponent() then waits for; JUCE's controller calls that
-        # from setComponentState(), so the host hangs before the plug-in
-        # has any say.
-        raise Skipped("Ardour 7.3 deadlocks loading VST3 presets of JUCE plug-ins")
+    # Ardour 7.3 holds a lock around setComponentState() that its
+    # restartComponent() takes again: a plug-in that asks for the restart
+    # from inside that call hangs the host, which the run's time limit
+    # turns into a failure with the stuck threads' backtrace.
     directory = str(host.session_dir("preset"))
     run = host.run("preset",
                    f"QV.create({directory!r}, 'preset')\n"

@@ -40,7 +40,7 @@ namespace
         }
 
         std::vector<float> values;
-        int reports = 0, gestures = 0, reportsOffMessageThread = 0;
+        int reports = 0, gestures = 0, reportsOffMessageThread = 0, otherChanges = 0;
 
     private:
         void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
@@ -54,7 +54,7 @@ namespace
 
         void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override  { ++gestures; }
         void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override    { ++gestures; }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override  { ++otherChanges; }
 
         DararAudioProcessor& processor;
     };
@@ -235,4 +235,41 @@ TEST (HostNotification, AnIdleProcessorStopsItsMessageTimerAndWakesForAChangeFro
     // ... and the timer stops again once a turn finds nothing more to do.
     runMessageLoop (150);
     EXPECT_FALSE (p.isTimerRunning (messageThreadTimer));
+}
+
+// A host may hold a lock around its state call that its own callbacks take
+// again (Ardour 7.3 loading a preset): the restore tells the host nothing
+// while it runs, on the message thread or any other, and everything from the
+// message thread's next turns.
+TEST (HostNotification, AStateRestoreCallsTheHostOnlyAfterItReturns)
+{
+    DararAudioProcessor other;
+    setReal (other, stepIndex (1, ParamIndex::gate, 2), 0.9f);
+    setReal (other, selectorIndex (0), 2.0f);
+    other.changeRandomSeed (4321);
+    const auto data = chunk (other);
+
+    for (const bool onMessageThread : { true, false })
+    {
+        SCOPED_TRACE (onMessageThread ? "on the message thread" : "on another thread");
+        DararAudioProcessor p;
+        editSnapshotOne (p);
+        runMessageLoop (30);
+
+        HostCopy host (p);
+        const auto restore = [&] { p.setStateInformation (data.getData(), (int) data.getSize()); };
+
+        if (onMessageThread)
+            restore();
+        else
+            std::thread (restore).join();
+
+        EXPECT_EQ (host.reports + host.gestures + host.otherChanges, 0);
+        EXPECT_FALSE (host.staleIndices().empty());
+
+        runMessageLoop (50);
+        EXPECT_EQ (host.staleIndices(), std::vector<int>{});
+        EXPECT_EQ (host.reportsOffMessageThread, 0);
+        EXPECT_EQ (p.getRandomSeed(), 4321);
+    }
 }
