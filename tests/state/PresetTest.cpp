@@ -48,14 +48,14 @@ TEST (Presets, ThePresetsOfTheFolderThenItsSubfoldersAreListedByName)
     const auto menu = handler.buildPresetMenu (presets.get());
 
     EXPECT_EQ (fileNames (handler.getPresetPaths()),
-               juce::StringArray ({ presets.get().getFileName() + "/top.qvpreset", "A/p1.qvpreset", "A/p2.qvpreset",
-                                    "deeper/d1.qvpreset", "B/q1.qvpreset" }));
+               juce::StringArray (presets.get().getFileName() + "/top.qvpreset", "A/p1.qvpreset", "A/p2.qvpreset",
+                                  "deeper/d1.qvpreset", "B/q1.qvpreset"));
     EXPECT_EQ (menuTexts (menu), juce::StringArray ({ "top=1", "A", "p1=2", "p2=3", "deeper", "d1=4", "B", "q1=5", "Empty" }));
 
     // A preset saved straight into the preset folder is listed and reached.
     TempFolder flat;
     flat.write ("alone.qvpreset", minimalPreset);
-    EXPECT_EQ (menuTexts (handler.buildPresetMenu (flat.get())), juce::StringArray ({ "alone=1" }));
+    EXPECT_EQ (menuTexts (handler.buildPresetMenu (flat.get())), juce::StringArray (juce::String ("alone=1")));
     EXPECT_EQ (handler.stepPreset (true, {}, flat.get().getFullPathName()), 1);
 
     // No folder, or an empty one: nothing.
@@ -81,12 +81,12 @@ TEST (Presets, TheFactoryBankComesFirstUnderItsHeadingAndIsNotListedTwice)
     outer.write ("mine.qvpreset", minimalPreset);
     outer.write ("bank/B/f.qvpreset", minimalPreset);
     handler.buildPresetMenu (outer.get(), outer.file ("bank"));
-    EXPECT_EQ (fileNames (handler.getPresetPaths()), juce::StringArray ({ "B/f.qvpreset", outer.get().getFileName() + "/mine.qvpreset" }));
+    EXPECT_EQ (fileNames (handler.getPresetPaths()), juce::StringArray ("B/f.qvpreset", outer.get().getFileName() + "/mine.qvpreset"));
     handler.buildPresetMenu (outer.file ("bank/B"), outer.file ("bank"));
     EXPECT_EQ (handler.getPresetPaths().size(), 1);
 
     // No bank (not installed): the user's folder as before, without headings.
-    EXPECT_EQ (menuTexts (handler.buildPresetMenu (user.get(), bank.file ("missing"))), juce::StringArray ({ "u1=1" }));
+    EXPECT_EQ (menuTexts (handler.buildPresetMenu (user.get(), bank.file ("missing"))), juce::StringArray (juce::String ("u1=1")));
 }
 
 TEST (Presets, SteppingWrapsAroundAndFollowsTheCurrentPreset)
@@ -195,6 +195,7 @@ TEST (Presets, NothingIsEverSavedIntoTheFactoryBank)
 {
     TempFolder bank, user;
     const auto factoryFile = bank.write ("Basics/f.qvpreset", minimalPreset);
+    const auto factoryText = factoryFile.loadFileAsString();
     DararAudioProcessor p;
     p.setFactoryPresetFolder (bank.get());
     p.setPresetFolder (user.file ("not made yet"));
@@ -210,7 +211,7 @@ TEST (Presets, NothingIsEverSavedIntoTheFactoryBank)
 
     // A name picked inside the bank lands in the user's folder.
     ASSERT_TRUE (actions.savePresetAs (factoryFile));
-    EXPECT_EQ (factoryFile.loadFileAsString(), minimalPreset);
+    EXPECT_EQ (factoryFile.loadFileAsString(), factoryText);
     EXPECT_EQ (p.getCurrentPresetPath(), user.file ("not made yet/f.qvpreset").getFullPathName());
 
     // No preset folder set: the default one.
