@@ -67,7 +67,14 @@ bool PresetFileActions::savePresetAs (const juce::File& chosenFile)
     // The bank stays as installed; the user's copy never replaces a preset
     // of theirs without the chooser's warning, so it takes a free name.
     if (FactoryPresetFolder::contains (file, processor.getFactoryPresetFolder()))
-        file = getUserPresetFolder().getChildFile (file.getFileName()).getNonexistentSibling (true);
+    {
+        const auto folder = getUserPresetFolder();
+        const auto name = file.getFileNameWithoutExtension();
+        file = folder.getChildFile (file.getFileName());
+
+        for (int n = 2; file.exists(); ++n)
+            file = folder.getChildFile (name + " (" + juce::String (n) + ")" + QvRUNE_PluginMenuPresetHandler::presetExtension);
+    }
 
     processor.setCurrentPresetPath (file.getFullPathName());
     processor.setLastSaveFolder (file.getParentDirectory().getFullPathName());

@@ -243,7 +243,7 @@ TEST_F (FactoryPresetsInWindow, FirstRunSaveAsWithTheDefaultsIsListedAndReachedB
     saveInDialog (*browser, "My Bassline");
 
     ASSERT_TRUE (presetFolder.getChildFile ("My Bassline.qvpreset").existsAsFile());
-    EXPECT_EQ (gui().getMenuButton (DaRAR_GuiMain::presetButton)->getButtonText(), "My Bassline");
+    EXPECT_EQ (gui().getPresetNameLabel().getText(), "My Bassline");
 
     // The menu lists it, and the arrows reach it from the factory bank.
     EXPECT_TRUE (presetMenuTexts().contains ("My Bassline"));
