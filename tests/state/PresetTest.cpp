@@ -2,6 +2,7 @@
 // through it, and writing and loading ".qvpreset" files.
 
 #include "StateTestSupport.h"
+#include "state/FactoryPresetFolder.h"
 #include "state/PresetFileActions.h"
 
 using namespace StateTest;
@@ -218,6 +219,25 @@ TEST (Presets, NothingIsEverSavedIntoTheFactoryBank)
     p.setPresetFolder (juce::File());
     p.setLastSaveFolder ({});
     EXPECT_EQ (actions.getSaveAsStartFolder(), RaderiVettingState::getDefaultPresetFolder());
+}
+
+TEST (Presets, TheFactoryBankIsFoundPerUserFirstThenUnderTheInstallPrefix)
+{
+    // The test run's own data folder stands for the user's.
+    const auto perUser = FactoryPresetFolder::getUserLocation();
+    ASSERT_TRUE (perUser.isAChildOf (juce::File (std::getenv ("XDG_DATA_HOME"))));
+    EXPECT_TRUE (perUser.getFullPathName().endsWith ("/qv-krt-free/presets"));
+    EXPECT_TRUE (FactoryPresetFolder::getSystemLocation().getFullPathName().endsWith ("/share/qv-krt-free/presets"));
+
+    const auto installed = FactoryPresetFolder::getSystemLocation().isDirectory();
+    EXPECT_EQ (DararAudioProcessor().getFactoryPresetFolder(),
+               installed ? FactoryPresetFolder::getSystemLocation() : juce::File());
+
+    ASSERT_TRUE (perUser.getChildFile ("Basics").createDirectory());
+    EXPECT_EQ (DararAudioProcessor().getFactoryPresetFolder(), perUser);
+    EXPECT_TRUE (FactoryPresetFolder::contains (perUser.getChildFile ("Basics/x.qvpreset"), {}));
+    EXPECT_FALSE (FactoryPresetFolder::contains (perUser.getSiblingFile ("mine.qvpreset"), {}));
+    perUser.deleteRecursively();
 }
 
 TEST (Presets, LoadingByIdAppliesTheFileAndRemembersItsPath)
