@@ -28,19 +28,7 @@ protected:
     }
 
     /** Writes a preset whose first pitch step holds the given value (0..11). */
-    File writePreset (const String& relativePath, int pitch)
-    {
-        const auto file = folder.getChildFile (relativePath);
-        const int i = ParamIndex::stepParam (0, ParamIndex::pitch, 0);
-        const auto old = value (i);
-        processor->setParamValueAt (i, (float) pitch / 11.0f);
-        processor->setPresetName (file.getFileNameWithoutExtension());
-        EXPECT_TRUE (PresetFileActions::writePresetFile (*processor, file));
-        processor->setParamValueAt (i, old);
-        return file;
-    }
-
-    int firstPitch()   { return roundToInt (value (ParamIndex::stepParam (0, ParamIndex::pitch, 0)) * 11.0f); }
+    File writePreset (const String& relativePath, int pitch)   { return writePitchPreset (folder.getChildFile (relativePath), pitch); }
 
     File folder;
 };

@@ -24,9 +24,9 @@ protected:
         root = File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("qvkrt-factory-menu", "");
         factory = root.getChildFile ("factory");
         user = root.getChildFile ("user");
-        writePreset (factory.getChildFile ("Basics/One.qvpreset"), 1);
-        writePreset (factory.getChildFile ("Basics/Two.qvpreset"), 2);
-        writePreset (factory.getChildFile ("Live/Three.qvpreset"), 3);
+        writePitchPreset (factory.getChildFile ("Basics/One.qvpreset"), 1);
+        writePitchPreset (factory.getChildFile ("Basics/Two.qvpreset"), 2);
+        writePitchPreset (factory.getChildFile ("Live/Three.qvpreset"), 3);
         processor->setFactoryPresetFolder (factory);
         openEditor (true);
     }
@@ -38,19 +38,6 @@ protected:
         EditorFixture::TearDown();
         root.deleteRecursively();
     }
-
-    /** A preset whose first pitch step holds the given value (0..11). */
-    void writePreset (const File& file, int pitch)
-    {
-        const int i = ParamIndex::stepParam (0, ParamIndex::pitch, 0);
-        const auto old = value (i);
-        processor->setParamValueAt (i, (float) pitch / 11.0f);
-        processor->setPresetName (file.getFileNameWithoutExtension());
-        ASSERT_TRUE (PresetFileActions::writePresetFile (*processor, file));
-        processor->setParamValueAt (i, old);
-    }
-
-    int firstPitch()   { return roundToInt (value (ParamIndex::stepParam (0, ParamIndex::pitch, 0)) * 11.0f); }
 
     /** Clicks one of the editor's own buttons, as the mouse would. */
     void press (DaRAR_GuiMain::MenuButtonIndex index)
@@ -151,8 +138,8 @@ protected:
 
 TEST_F (FactoryPresetsInWindow, MenuListsTheBankFirstAndTheArrowsCrossIntoTheUserFolder)
 {
-    writePreset (user.getChildFile ("A/u1.qvpreset"), 4);
-    writePreset (user.getChildFile ("u0.qvpreset"), 5);   // straight in the preset folder
+    writePitchPreset (user.getChildFile ("A/u1.qvpreset"), 4);
+    writePitchPreset (user.getChildFile ("u0.qvpreset"), 5);   // straight in the preset folder
     processor->setPresetFolder (user);
 
     EXPECT_EQ (presetMenuTexts(), StringArray ({ "Factory presets", "Basics", "One", "Two", "Live", "Three", "-",
