@@ -232,14 +232,24 @@ TEST_F (FactoryPresetsInWindow, FirstRunSaveAsWithTheDefaultsIsListedAndReachedB
     ASSERT_TRUE (presetFolder.getChildFile ("My Bassline.qvpreset").existsAsFile());
     EXPECT_EQ (gui().getPresetNameLabel().getText(), "My Bassline");
 
-    // The menu lists it, and the arrows reach it from the factory bank.
-    EXPECT_TRUE (presetMenuTexts().contains ("My Bassline"));
+    // The arrows reach it from the factory bank.
     EXPECT_EQ (presetMenuTexts().indexOf ("My Bassline"), presetMenuTexts().indexOf ("My presets") + 1);
     EXPECT_EQ (stepThrough (2), (std::vector<int> { 1, 2 }));   // around into the bank
-    processor->setParamValueAt (ParamIndex::stepParam (0, ParamIndex::pitch, 0), 0.0f);
     press (DaRAR_GuiMain::presetLeftButton);
     press (DaRAR_GuiMain::presetLeftButton);
     EXPECT_EQ (processor->getPresetName(), "My Bassline");
+    EXPECT_EQ (firstPitch(), 7);
+
+    // The menu in the window offers it: its last item, picked with the keys.
+    press (DaRAR_GuiMain::presetRightButton);
+    ASSERT_EQ (firstPitch(), 1);
+    const int children = editor().getNumChildComponents();
+    press (DaRAR_GuiMain::presetButton);
+    ASSERT_TRUE (runMessageLoopUntil (500, [&] { return editor().getNumChildComponents() > children; }));
+    auto* menuWindow = editor().getChildComponent (editor().getNumChildComponents() - 1);
+    menuWindow->keyPressed (KeyPress (KeyPress::upKey));
+    menuWindow->keyPressed (KeyPress (KeyPress::returnKey));
+    EXPECT_TRUE (runMessageLoopUntil (1000, [&] { return processor->getPresetName() == "My Bassline"; }));
     EXPECT_EQ (firstPitch(), 7);
 
     presetFolder.deleteRecursively();
