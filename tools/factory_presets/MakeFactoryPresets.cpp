@@ -5,7 +5,9 @@
 // that it still is.
 //
 //   qvkrt_make_factory_presets RECIPES OUTPUT-FOLDER     write the bank
-//   qvkrt_make_factory_presets RECIPES --check FOLDER    compare, exit 1 on a difference
+//   qvkrt_make_factory_presets RECIPES --check FOLDER [README]
+//                                      compare, exit 1 on a difference (and on
+//                                      a preset the README's table lacks)
 //   qvkrt_make_factory_presets RECIPES --list            one Markdown table row per preset
 
 #include "FactoryPresetRecipes.h"
@@ -66,12 +68,12 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    const bool check = args.size() == 3 && args[1] == "--check";
+    const bool check = (args.size() == 3 || args.size() == 4) && args[1] == "--check";
     const bool list = args.size() == 2 && args[1] == "--list";
 
     if (! check && ! list && args.size() != 2)
     {
-        std::cerr << "usage: qvkrt_make_factory_presets RECIPES (OUTPUT-FOLDER | --check FOLDER | --list)" << std::endl;
+        std::cerr << "usage: qvkrt_make_factory_presets RECIPES (OUTPUT-FOLDER | --check FOLDER [README] | --list)" << std::endl;
         return 1;
     }
 
@@ -82,10 +84,15 @@ int main (int argc, char* argv[])
     if (error.isNotEmpty())
         return fail (error);
 
+    auto tableRow = [] (const FactoryPresetRecipe& r)
+    {
+        return "| " + r.getCategory() + " | " + r.getName() + " | " + r.description + " |";
+    };
+
     if (list)
     {
         for (const auto& r : recipes)
-            std::cout << "| " << r.getCategory() << " | " << r.getName() << " | " << r.description << " |\n";
+            std::cout << tableRow (r) << "\n";
 
         return 0;
     }
@@ -134,6 +141,20 @@ int main (int argc, char* argv[])
             std::cerr << (check ? "no recipe for: " : "left alone, no recipe for: ") << file.getFullPathName() << std::endl;
             differences += check ? 1 : 0;
         }
+    }
+
+    // The README's list of the bank says what the recipes say.
+    if (check && args.size() == 4)
+    {
+        juce::StringArray readme;
+        cwd.getChildFile (args[3]).readLines (readme);
+
+        for (const auto& r : recipes)
+            if (! readme.contains (tableRow (r)))
+            {
+                std::cerr << "not in " << args[3] << " as --list writes it: " << tableRow (r) << std::endl;
+                ++differences;
+            }
     }
 
     if (check)
