@@ -294,11 +294,8 @@ void DararAudioProcessorEditor::buttonClicked (Button* button)
         };
 
         const auto folder = processor.getPresetFolder();
-
-        if (folder.isNotEmpty() && File::isAbsolutePath (folder))
-            showPresetMenu (getWidth(), getHeight(), button, File (folder), afterwards);
-        else
-            afterwards (0);
+        showPresetMenu (getWidth(), getHeight(), button, File::isAbsolutePath (folder) ? File (folder) : File(),
+                        afterwards);
     }
     else if (id == "button_preset_left" || id == "button_preset_right")
     {
@@ -350,7 +347,8 @@ void DararAudioProcessorEditor::comboBoxChanged (ComboBox* box)
 
 void DararAudioProcessorEditor::stepPresetAndLoad (bool forward)
 {
-    const int itemId = stepPreset (forward, processor.getCurrentPresetPath(), processor.getPresetFolder());
+    const int itemId = stepPreset (forward, processor.getCurrentPresetPath(), processor.getPresetFolder(),
+                                   processor.getFactoryPresetFolder());
 
     if (itemId > 0 && itemId <= presetPaths.size())
         performMenuCommand (itemId);

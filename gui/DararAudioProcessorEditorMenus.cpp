@@ -89,13 +89,16 @@ void DararAudioProcessorEditor::showPluginMenu (int editorWidth, int editorHeigh
 void DararAudioProcessorEditor::showPresetMenu (int editorWidth, int editorHeight, Button* button,
                                                 const File& folder, std::function<void (int)> onChosen)
 {
-    if (folder == File())
+    const auto factoryFolder = processor.getFactoryPresetFolder();
+
+    if (folder == File() && factoryFolder == File())
     {
         onChosen (0);
         return;
     }
 
-    showMenu (buildPresetMenu (folder), presetMenuOptions (editorWidth, editorHeight, button), std::move (onChosen));
+    showMenu (buildPresetMenu (folder, factoryFolder), presetMenuOptions (editorWidth, editorHeight, button),
+              std::move (onChosen));
 }
 
 //==============================================================================
@@ -165,7 +168,10 @@ void DararAudioProcessorEditor::loadPresetById (int itemId)
 
 void DararAudioProcessorEditor::savePresetAs()
 {
-    fileChooser = std::make_unique<FileChooser> ("save preset as...", presetFiles.getSaveAsStartFolder(),
+    // The chooser starts where the preset menu will list the new preset: the
+    // user's preset folder (made when missing) unless a preset was saved
+    // elsewhere before; never in the factory bank.
+    fileChooser = std::make_unique<FileChooser> ("save preset as...", presetFiles.makeSaveAsStartFolder(),
                                                  "*.qvpreset");
 
     WeakReference<DararAudioProcessorEditor> self (this);

@@ -1,5 +1,6 @@
 #include "PresetFileActions.h"
 
+#include "FactoryPresetFolder.h"
 #include "StateXml.h"
 #include "plugin/DararAudioProcessor.h"
 
@@ -18,7 +19,8 @@ bool PresetFileActions::saveCurrentPreset()
 {
     const auto& path = processor.getCurrentPresetPath();
 
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path)
+        || FactoryPresetFolder::contains (juce::File (path), processor.getFactoryPresetFolder()))
         return false;
 
     // The old preset is never deleted first: if the write fails it stays as it was.
@@ -28,11 +30,28 @@ bool PresetFileActions::saveCurrentPreset()
     return true;
 }
 
+juce::File PresetFileActions::getUserPresetFolder() const
+{
+    const auto folder = processor.getPresetFolder();
+    return juce::File::isAbsolutePath (folder) ? juce::File (folder) : RaderiVettingState::getDefaultPresetFolder();
+}
+
 juce::File PresetFileActions::getSaveAsStartFolder() const
 {
     const auto& last = processor.getLastSaveFolder();
-    const auto folder = last.isNotEmpty() ? last : processor.getPresetFolder();
-    return juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File();
+
+    if (juce::File::isAbsolutePath (last)
+        && ! FactoryPresetFolder::contains (juce::File (last), processor.getFactoryPresetFolder()))
+        return juce::File (last);
+
+    return getUserPresetFolder();
+}
+
+juce::File PresetFileActions::makeSaveAsStartFolder() const
+{
+    const auto folder = getSaveAsStartFolder();
+    folder.createDirectory();
+    return folder;
 }
 
 bool PresetFileActions::savePresetAs (const juce::File& chosenFile)
@@ -44,6 +63,18 @@ bool PresetFileActions::savePresetAs (const juce::File& chosenFile)
 
     if (! file.hasFileExtension (QvRUNE_PluginMenuPresetHandler::presetExtension))
         file = juce::File (file.getFullPathName() + QvRUNE_PluginMenuPresetHandler::presetExtension);
+
+    // The bank stays as installed; the user's copy never replaces a preset
+    // of theirs without the chooser's warning, so it takes a free name.
+    if (FactoryPresetFolder::contains (file, processor.getFactoryPresetFolder()))
+    {
+        const auto folder = getUserPresetFolder();
+        const auto name = file.getFileNameWithoutExtension();
+        file = folder.getChildFile (file.getFileName());
+
+        for (int n = 2; file.exists(); ++n)
+            file = folder.getChildFile (name + " (" + juce::String (n) + ")" + QvRUNE_PluginMenuPresetHandler::presetExtension);
+    }
 
     processor.setCurrentPresetPath (file.getFullPathName());
     processor.setLastSaveFolder (file.getParentDirectory().getFullPathName());

@@ -18,16 +18,56 @@ namespace
     }
 }
 
-juce::PopupMenu QvRUNE_PluginMenuPresetHandler::buildPresetMenu (const juce::File& folder)
+juce::PopupMenu QvRUNE_PluginMenuPresetHandler::buildPresetMenu (const juce::File& userFolder, const juce::File& factoryFolder)
 {
     presetPaths.clear();
     juce::PopupMenu menu;
-    addPresetFolderItems (menu, folder);
-    return menu;
+
+    if (factoryFolder != juce::File() && factoryFolder.isDirectory())
+        addPresetFolderItems (menu, factoryFolder);
+
+    if (presetPaths.isEmpty())
+    {
+        addPresetFolderItems (menu, userFolder);
+        return menu;
+    }
+
+    // With a factory bank, both parts under their headings; the user's part
+    // says where a first preset of one's own will go.
+    juce::PopupMenu userMenu;
+    const int factoryCount = presetPaths.size();
+
+    // A user's folder that is the bank, or lies inside it, adds nothing new.
+    if (userFolder != factoryFolder && ! userFolder.isAChildOf (factoryFolder))
+    {
+        excludedFolder = factoryFolder;
+        addPresetFolderItems (userMenu, userFolder);
+        excludedFolder = juce::File();
+    }
+
+    juce::PopupMenu result;
+    result.addSectionHeader (factoryHeading);
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        result.addItem (it.getItem());
+
+    result.addSeparator();
+    result.addSectionHeader (userHeading);
+
+    if (presetPaths.size() == factoryCount)
+        result.addItem (-1, "(none yet: Menu > Save as...)", false);
+    else
+        for (juce::PopupMenu::MenuItemIterator it (userMenu); it.next();)
+            result.addItem (it.getItem());
+
+    return result;
 }
 
 void QvRUNE_PluginMenuPresetHandler::addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder)
 {
+    if (folder == juce::File() || ! folder.isDirectory())
+        return;
+
     juce::Array<juce::File> openFolders;
     addPresetFolderItems (menu, folder, openFolders);
 }
@@ -39,22 +79,27 @@ void QvRUNE_PluginMenuPresetHandler::addPresetFolderItems (juce::PopupMenu& menu
     const auto resolved = folder.isSymbolicLink() ? folder.getLinkedTarget() : folder;
 
     if (openFolders.size() >= maxFolderDepth
+        || (excludedFolder != juce::File() && (folder == excludedFolder || resolved == excludedFolder))
         || std::any_of (openFolders.begin(), openFolders.end(),
                         [&] (const juce::File& open) { return open == resolved || open.isAChildOf (resolved); }))
         return;
 
     openFolders.add (resolved);
 
+    // The folder's own presets first (a preset saved straight into the
+    // preset folder is listed too), then its subfolders.
+    for (const auto& preset : listSorted (folder, juce::File::findFiles, juce::String ("*") + presetExtension))
+    {
+        menu.addItem (presetPaths.size() + 1, preset.getFileNameWithoutExtension());
+        presetPaths.add (preset.getFullPathName());
+    }
+
     for (const auto& subfolder : listSorted (folder, juce::File::findDirectories, "*"))
     {
+        if (excludedFolder != juce::File() && subfolder == excludedFolder)
+            continue;
+
         juce::PopupMenu submenu;
-
-        for (const auto& preset : listSorted (subfolder, juce::File::findFiles, juce::String ("*") + presetExtension))
-        {
-            submenu.addItem (presetPaths.size() + 1, preset.getFileNameWithoutExtension());
-            presetPaths.add (preset.getFullPathName());
-        }
-
         addPresetFolderItems (submenu, subfolder, openFolders);
         menu.addSubMenu (subfolder.getFileName(), submenu, true);
     }
@@ -84,12 +129,15 @@ juce::PopupMenu QvRUNE_PluginMenuPresetHandler::buildPluginMenu() const
     return menu;
 }
 
-int QvRUNE_PluginMenuPresetHandler::stepPreset (bool forward, const juce::String& currentPresetPath, const juce::String& folder)
+int QvRUNE_PluginMenuPresetHandler::stepPreset (bool forward, const juce::String& currentPresetPath,
+                                                const juce::String& userFolder, const juce::File& factoryFolder)
 {
-    if (folder.isEmpty())
+    const auto user = juce::File::isAbsolutePath (userFolder) ? juce::File (userFolder) : juce::File();
+
+    if (user == juce::File() && factoryFolder == juce::File())
         return 0;
 
-    buildPresetMenu (juce::File (folder));
+    buildPresetMenu (user, factoryFolder);
     const int count = presetPaths.size();
 
     if (count == 0)

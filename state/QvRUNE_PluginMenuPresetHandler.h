@@ -28,17 +28,24 @@ public:
     QvRUNE_PluginMenuPresetHandler() = default;
     virtual ~QvRUNE_PluginMenuPresetHandler() = default;
 
-    /** A menu of the presets in the folder's subfolders; rebuilds presetPaths. */
-    juce::PopupMenu buildPresetMenu (const juce::File& folder);
-    /** Adds one submenu per subfolder of the folder, holding its presets and
-        then its own subfolders. Files lying directly in the folder are not listed. */
+    /** The preset menu: the factory bank first, under its own heading, then
+        the presets of the user's preset folder; rebuilds presetPaths in the
+        same order. Either folder may be none. */
+    juce::PopupMenu buildPresetMenu (const juce::File& userFolder, const juce::File& factoryFolder = {});
+    /** Adds the presets lying in the folder, then one submenu per subfolder
+        holding its presets and then its own subfolders. */
     void addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder);
     /** The plug-in menu with its fixed items. */
     juce::PopupMenu buildPluginMenu() const;
 
-    /** The item ID of the next (or previous) preset, wrapping around; 0 when
-        there is no preset folder or no preset. */
-    int stepPreset (bool forward, const juce::String& currentPresetPath, const juce::String& folder);
+    /** The item ID of the next (or previous) preset in menu order (factory
+        bank, then the user's folder), wrapping around; 0 when there is no
+        preset. */
+    int stepPreset (bool forward, const juce::String& currentPresetPath, const juce::String& userFolder,
+                    const juce::File& factoryFolder = {});
+
+    static constexpr const char* factoryHeading = "Factory presets";
+    static constexpr const char* userHeading = "My presets";
 
     /** The preset file of an item ID; the path is filled in only when it
         names an existing file. */
@@ -56,4 +63,7 @@ protected:
     juce::StringArray presetPaths;
     /** Position of the preset last reached by stepping; -1 at start. */
     int presetStepPos = -1;
+    /** A folder left out while the user's folder is listed: the factory bank,
+        should it lie inside the user's folder. */
+    juce::File excludedFolder;
 };

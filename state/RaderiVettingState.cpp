@@ -1,5 +1,6 @@
 #include "RaderiVettingState.h"
 
+#include "FactoryPresetFolder.h"
 #include "StateXml.h"
 
 namespace
@@ -30,6 +31,11 @@ juce::File RaderiVettingState::getDefaultSettingsFolder()
 juce::File RaderiVettingState::getDefaultPresetFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("ZO-Revirid/QV-KRT_free");
+}
+
+juce::File RaderiVettingState::getFactoryPresetFolder() const
+{
+    return factoryFolderOverride.has_value() ? *factoryFolderOverride : FactoryPresetFolder::find();
 }
 
 juce::File RaderiVettingState::getSettingsFile() const

@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <optional>
 
 /** Per-user settings of the plug-in, kept in one small XML file shared by
     every instance ("QV-KRT_free.settings" in the "ZO-Revirid" folder of the
@@ -90,6 +91,13 @@ public:
     const juce::String& getLastSaveFolder() const noexcept     { return lastSaveFolder; }
     void setLastSaveFolder (const juce::String& path)          { lastSaveFolder = path; }
 
+    /** The factory preset bank listed first in the preset menu: where it is
+        installed (FactoryPresetFolder::find), unless a folder was given;
+        none when it is not installed. */
+    juce::File getFactoryPresetFolder() const;
+    /** Uses this folder as the factory bank (tests); an empty file means none. */
+    void setFactoryPresetFolder (const juce::File& folder)     { factoryFolderOverride = folder; }
+
 private:
     std::unique_ptr<juce::XmlElement> createNewSettingsElement (const juce::String& folderPath) const;
     bool writeSettings (const juce::XmlElement&) const;
@@ -110,4 +118,5 @@ protected:
 
 private:
     juce::File settingsFolder;
+    std::optional<juce::File> factoryFolderOverride;
 };

@@ -70,4 +70,19 @@ for format in vst2 vst3 lv2; do
     diff "$work/$format-built.midi" "$work/$format-installed.midi" >/dev/null \
         || fail "$format from the package plays differently from the build tree"
 done
+# The factory preset bank: every preset of the repository, under
+# share/qv-krt-free/presets, and one of them plays from there.
+presets="$root/usr/share/qv-krt-free/presets"
+source_presets="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../presets" && pwd)"
+(cd "$source_presets" && find . -name '*.qvpreset' | sort) >"$work/presets-source.txt"
+(cd "$presets" && find . -name '*.qvpreset' | sort) >"$work/presets-installed.txt" || true
+echo "== factory presets in the package: $(wc -l <"$work/presets-installed.txt")"
+sed 's|^\./|  /usr/share/qv-krt-free/presets/|' "$work/presets-installed.txt"
+[ -s "$work/presets-source.txt" ] || fail "no factory presets in $source_presets"
+diff "$work/presets-source.txt" "$work/presets-installed.txt" || fail "the package's factory presets differ from the repository's"
+"$qvhost" --beats 4 --load-preset "$presets/Basics/One Block Four Steps.qvpreset" "$vst2" >"$work/preset.txt" 2>&1 \
+    || { cat "$work/preset.txt"; fail "the host could not play a factory preset from the package"; }
+grep -q ' state=matches-file roundtrip=identical$' "$work/preset.txt" && grep -q 'note-on' "$work/preset.txt" \
+    || { cat "$work/preset.txt"; fail "a factory preset from the package does not load or play"; }
+
 echo "PASS"

@@ -2,6 +2,7 @@
 // through it, and writing and loading ".qvpreset" files.
 
 #include "StateTestSupport.h"
+#include "state/FactoryPresetFolder.h"
 #include "state/PresetFileActions.h"
 
 using namespace StateTest;
@@ -33,7 +34,7 @@ namespace
     }
 }
 
-TEST (Presets, OnlyPresetsInsideSubfoldersAreListedInFolderOrder)
+TEST (Presets, ThePresetsOfTheFolderThenItsSubfoldersAreListedByName)
 {
     TempFolder presets;
     presets.write ("top.qvpreset", minimalPreset);
@@ -48,15 +49,45 @@ TEST (Presets, OnlyPresetsInsideSubfoldersAreListedInFolderOrder)
     const auto menu = handler.buildPresetMenu (presets.get());
 
     EXPECT_EQ (fileNames (handler.getPresetPaths()),
-               juce::StringArray ({ "A/p1.qvpreset", "A/p2.qvpreset", "deeper/d1.qvpreset", "B/q1.qvpreset" }));
-    EXPECT_EQ (menuTexts (menu), juce::StringArray ({ "A", "p1=1", "p2=2", "deeper", "d1=3", "B", "q1=4", "Empty" }));
+               juce::StringArray (presets.get().getFileName() + "/top.qvpreset", "A/p1.qvpreset", "A/p2.qvpreset",
+                                  "deeper/d1.qvpreset", "B/q1.qvpreset"));
+    EXPECT_EQ (menuTexts (menu), juce::StringArray ({ "top=1", "A", "p1=2", "p2=3", "deeper", "d1=4", "B", "q1=5", "Empty" }));
 
-    // A preset folder with only a preset directly inside lists nothing.
+    // A preset saved straight into the preset folder is listed and reached.
     TempFolder flat;
     flat.write ("alone.qvpreset", minimalPreset);
-    EXPECT_EQ (menuTexts (handler.buildPresetMenu (flat.get())).size(), 0);
-    EXPECT_TRUE (handler.getPresetPaths().isEmpty());
-    EXPECT_EQ (handler.stepPreset (true, {}, flat.get().getFullPathName()), 0);
+    EXPECT_EQ (menuTexts (handler.buildPresetMenu (flat.get())), juce::StringArray (juce::String ("alone=1")));
+    EXPECT_EQ (handler.stepPreset (true, {}, flat.get().getFullPathName()), 1);
+
+    // No folder, or an empty one: nothing.
+    EXPECT_EQ (menuTexts (handler.buildPresetMenu ({})).size(), 0);
+    EXPECT_EQ (handler.stepPreset (true, {}, presets.file ("Empty").getFullPathName()), 0);
+}
+
+TEST (Presets, TheFactoryBankComesFirstUnderItsHeadingAndIsNotListedTwice)
+{
+    TempFolder bank, user;
+    bank.write ("Basics/f1.qvpreset", minimalPreset);
+    bank.write ("Live/f2.qvpreset", minimalPreset);
+    user.write ("u1.qvpreset", minimalPreset);
+
+    QvRUNE_PluginMenuPresetHandler handler;
+    EXPECT_EQ (menuTexts (handler.buildPresetMenu (user.get(), bank.get())),
+               juce::StringArray ({ "Factory presets", "Basics", "f1=1", "Live", "f2=2", "-", "My presets", "u1=3" }));
+    EXPECT_EQ (handler.stepPreset (false, {}, user.get().getFullPathName(), bank.get()), 3);
+    EXPECT_EQ (handler.stepPreset (true, {}, {}, bank.get()), 1);   // the bank alone
+
+    // A user's folder holding the bank, or inside it, lists the bank once.
+    TempFolder outer;
+    outer.write ("mine.qvpreset", minimalPreset);
+    outer.write ("bank/B/f.qvpreset", minimalPreset);
+    handler.buildPresetMenu (outer.get(), outer.file ("bank"));
+    EXPECT_EQ (fileNames (handler.getPresetPaths()), juce::StringArray ("B/f.qvpreset", outer.get().getFileName() + "/mine.qvpreset"));
+    handler.buildPresetMenu (outer.file ("bank/B"), outer.file ("bank"));
+    EXPECT_EQ (handler.getPresetPaths().size(), 1);
+
+    // No bank (not installed): the user's folder as before, without headings.
+    EXPECT_EQ (menuTexts (handler.buildPresetMenu (user.get(), bank.file ("missing"))), juce::StringArray (juce::String ("u1=1")));
 }
 
 TEST (Presets, SteppingWrapsAroundAndFollowsTheCurrentPreset)
@@ -159,6 +190,54 @@ TEST (Presets, SaveOverwritesTheCurrentPresetOnlyOnceItHasOne)
 
     // The new content replaced the old file; no temporary file is left.
     EXPECT_EQ (presets.file ("A").getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (Presets, NothingIsEverSavedIntoTheFactoryBank)
+{
+    TempFolder bank, user;
+    const auto factoryFile = bank.write ("Basics/f.qvpreset", minimalPreset);
+    const auto factoryText = factoryFile.loadFileAsString();
+    DararAudioProcessor p;
+    p.setFactoryPresetFolder (bank.get());
+    p.setPresetFolder (user.file ("not made yet"));
+    PresetFileActions actions (p);
+
+    // "Save" on a factory preset leaves it alone: the editor goes on with
+    // "Save as...", which starts in the user's folder, made for it.
+    p.setCurrentPresetPath (factoryFile.getFullPathName());
+    p.setLastSaveFolder (bank.file ("Basics").getFullPathName());
+    EXPECT_FALSE (actions.saveCurrentPreset());
+    EXPECT_EQ (actions.makeSaveAsStartFolder(), user.file ("not made yet"));
+    EXPECT_TRUE (user.file ("not made yet").isDirectory());
+
+    // A name picked inside the bank lands in the user's folder.
+    ASSERT_TRUE (actions.savePresetAs (factoryFile));
+    EXPECT_EQ (factoryFile.loadFileAsString(), factoryText);
+    EXPECT_EQ (p.getCurrentPresetPath(), user.file ("not made yet/f.qvpreset").getFullPathName());
+
+    // No preset folder set: the default one.
+    p.setPresetFolder (juce::File());
+    p.setLastSaveFolder ({});
+    EXPECT_EQ (actions.getSaveAsStartFolder(), RaderiVettingState::getDefaultPresetFolder());
+}
+
+TEST (Presets, TheFactoryBankIsFoundPerUserFirstThenUnderTheInstallPrefix)
+{
+    // The test run's own data folder stands for the user's.
+    const auto perUser = FactoryPresetFolder::getUserLocation();
+    ASSERT_TRUE (perUser.isAChildOf (juce::File (std::getenv ("XDG_DATA_HOME"))));
+    EXPECT_TRUE (perUser.getFullPathName().endsWith ("/qv-krt-free/presets"));
+    EXPECT_TRUE (FactoryPresetFolder::getSystemLocation().getFullPathName().endsWith ("/share/qv-krt-free/presets"));
+
+    const auto installed = FactoryPresetFolder::getSystemLocation().isDirectory();
+    EXPECT_EQ (DararAudioProcessor().getFactoryPresetFolder(),
+               installed ? FactoryPresetFolder::getSystemLocation() : juce::File());
+
+    ASSERT_TRUE (perUser.getChildFile ("Basics").createDirectory());
+    EXPECT_EQ (DararAudioProcessor().getFactoryPresetFolder(), perUser);
+    EXPECT_TRUE (FactoryPresetFolder::contains (perUser.getChildFile ("Basics/x.qvpreset"), {}));
+    EXPECT_FALSE (FactoryPresetFolder::contains (perUser.getSiblingFile ("mine.qvpreset"), {}));
+    perUser.deleteRecursively();
 }
 
 TEST (Presets, LoadingByIdAppliesTheFileAndRemembersItsPath)

@@ -191,6 +191,7 @@ bool HostOptions::parse (const juce::StringArray& args, juce::String& error)
         else if (arg == "--param-ids")     { if (! value (text)) return false; paramIdsFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--load-state")    { if (! value (text)) return false; loadStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--load-chunk")    { if (! value (text)) return false; loadChunkFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
+        else if (arg == "--load-preset")   { if (! value (text)) return false; presetFiles.add (juce::File::getCurrentWorkingDirectory().getChildFile (text)); }
         else if (arg == "--load-state-after") { if (! value (text)) return false; lateStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--save-state")    { if (! value (text)) return false; saveStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
         else if (arg == "--save-chunk")    { if (! value (text)) return false; saveChunkFile = juce::File::getCurrentWorkingDirectory().getChildFile (text); }
@@ -450,6 +451,13 @@ Output:
                            format's wrapper appends to JUCE's binary XML
   --print-state            after the run, print the plug-in's state chunk
                            as text (XML where it is JUCE's binary XML)
+  --load-preset FILE       restore a preset file (.qvpreset) as the plug-in's
+                           chunk; may be given many times: each preset runs
+                           in a fresh instance with the same options, after
+                           a line "preset FILE state=matches-file|differs
+                           roundtrip=identical|differs" (the restored state
+                           against the file, and a save, restore and save
+                           again of what the format's host stores)
   --help                   this text
 
 Exit status: 0 on success, 1 for a bad command line, 2 if the plug-in, a

@@ -45,6 +45,10 @@ struct HostOptions
     bool offline = false;           // the plug-in is told it renders offline
 
     juce::File paramIdsFile, loadStateFile, loadChunkFile, lateStateFile, saveStateFile, saveChunkFile, midiOutFile;
+    /** --load-preset, in order: each is loaded into a fresh instance and
+        played with the same options, in one process. */
+    juce::Array<juce::File> presetFiles;
+    juce::File presetFile;          // the preset of this run
     std::vector<ParameterSetting> settings;
     std::vector<IncomingEvent> incoming;
     std::vector<TimedSetting> timedSettings;

@@ -71,7 +71,8 @@ int HostSession::run()
     if (options.printInfo)
         printIdentity();
 
-    if (! applyState (options.loadStateFile) || ! applyState (options.loadChunkFile, true))
+    if (! applyState (options.loadStateFile) || ! applyState (options.loadChunkFile, true)
+        || ! applyPreset (options.presetFile))
         return loadFailure;
 
     if (! applyParameterSettings())
@@ -90,6 +91,7 @@ int HostSession::run()
     // Only when values are read back before the first block delivers them:
     // the plug-in counts even an empty block that comes with a stopped transport.
     const bool changed = options.loadStateFile != juce::File() || options.loadChunkFile != juce::File()
+                      || options.presetFile != juce::File()
                       || options.lateStateFile != juce::File()
                       || ! options.settings.empty();
 
@@ -142,6 +144,44 @@ bool HostSession::applyState (const juce::File& file, bool isPluginChunk)
     }
 
     plugin->setState (isPluginChunk ? withPluginChunk (plugin->getState(), data) : data);
+    return true;
+}
+
+bool HostSession::applyPreset (const juce::File& file)
+{
+    if (file == juce::File())
+        return true;
+
+    auto preset = juce::parseXML (file);
+
+    if (preset == nullptr)
+    {
+        fail ("cannot read " + file.getFullPathName() + " as XML");
+        return false;
+    }
+
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*preset, chunk);
+    plugin->setState (withPluginChunk (plugin->getState(), chunk));
+
+    // What the plug-in holds now, against the file: the same element, apart
+    // from the file's description and the host state's own random seed.
+    const auto stored = plugin->getState();
+    const auto storedChunk = pluginChunk (stored);
+    auto restored = juce::AudioProcessor::getXmlFromBinary (storedChunk.getData(), (int) storedChunk.getSize());
+    preset->removeAttribute ("presetDescription");
+
+    if (restored != nullptr)
+        restored->removeAttribute ("randomSeed");
+
+    const bool matches = restored != nullptr && restored->toString() == preset->toString();
+
+    // What the host stores survives a restore unchanged.
+    plugin->setState (stored);
+    const auto again = plugin->getState();
+
+    std::cout << "preset " << file.getFullPathName() << " state=" << (matches ? "matches-file" : "differs")
+              << " roundtrip=" << (again == stored ? "identical" : "differs") << std::endl;
     return true;
 }
 

@@ -16,6 +16,9 @@ public:
 private:
     /** Restores a state blob, or with isPluginChunk the plug-in's own chunk. */
     bool applyState (const juce::File&, bool isPluginChunk = false);
+    /** Restores a preset file as the plug-in's chunk and prints how its
+        state compares with the file and survives a save and restore. */
+    bool applyPreset (const juce::File&);
     /** A --set or --set-at setting with its parameter found and its value normalised. */
     struct ResolvedSetting
     {

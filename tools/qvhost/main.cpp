@@ -6,6 +6,7 @@
 #include "HostOptions.h"
 #include "HostSession.h"
 
+#include <algorithm>
 #include <iostream>
 
 int main (int argc, char* argv[])
@@ -48,9 +49,20 @@ int main (int argc, char* argv[])
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 
     int status = 0;
+
+    if (options.presetFiles.isEmpty())
     {
         HostSession session (options);
         status = session.run();
+    }
+
+    // Many presets: one fresh instance each, in this one process.
+    for (const auto& preset : options.presetFiles)
+    {
+        auto presetOptions = options;
+        presetOptions.presetFile = preset;
+        HostSession session (presetOptions);
+        status = std::max (status, session.run());
     }
 
     return status;

@@ -17,6 +17,7 @@ protected:
     {
         folder = File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("qvkrt-presets", "");
         folder.createDirectory();
+        processor->setFactoryPresetFolder (File());   // the user's folder alone
         openEditor (false);
     }
 
@@ -27,19 +28,7 @@ protected:
     }
 
     /** Writes a preset whose first pitch step holds the given value (0..11). */
-    File writePreset (const String& relativePath, int pitch)
-    {
-        const auto file = folder.getChildFile (relativePath);
-        const int i = ParamIndex::stepParam (0, ParamIndex::pitch, 0);
-        const auto old = value (i);
-        processor->setParamValueAt (i, (float) pitch / 11.0f);
-        processor->setPresetName (file.getFileNameWithoutExtension());
-        EXPECT_TRUE (PresetFileActions::writePresetFile (*processor, file));
-        processor->setParamValueAt (i, old);
-        return file;
-    }
-
-    int firstPitch()   { return roundToInt (value (ParamIndex::stepParam (0, ParamIndex::pitch, 0)) * 11.0f); }
+    File writePreset (const String& relativePath, int pitch)   { return writePitchPreset (folder.getChildFile (relativePath), pitch); }
 
     File folder;
 };
@@ -104,31 +93,32 @@ TEST_F (EditorMenu, OpenPresetFolderOpensOnlyAnExistingFolder)
     EXPECT_TRUE (launched.pages.empty());
 }
 
-TEST_F (EditorMenu, StepButtonsWalkThroughThePresetsOfTheSubfolders)
+TEST_F (EditorMenu, StepButtonsWalkThroughThePresetsOfTheFolderAndItsSubfolders)
 {
     writePreset ("A/p1.qvpreset", 1);
     writePreset ("A/p2.qvpreset", 2);
-    writePreset ("top.qvpreset", 9);   // directly in the folder: never listed
+    writePreset ("top.qvpreset", 9);   // directly in the folder: listed first
     processor->setPresetFolder (folder);
 
     // Forward from the start gives the first preset; the list wraps.
     std::vector<int> forward;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
     {
         click ("button_preset_right");
         forward.push_back (firstPitch());
     }
-    EXPECT_EQ (forward, (std::vector<int> { 1, 2, 1 }));
-    EXPECT_EQ (processor->getPresetName(), "p1");
+    EXPECT_EQ (forward, (std::vector<int> { 9, 1, 2, 9 }));
+    EXPECT_EQ (processor->getPresetName(), "top");
 
     click ("button_preset_left");
     EXPECT_EQ (firstPitch(), 2);
     EXPECT_TRUE (processor->getCurrentPresetPath().endsWith ("p2.qvpreset"));
 }
 
-TEST_F (EditorMenu, StepButtonsDoNothingWithoutPresetsInSubfolders)
+TEST_F (EditorMenu, StepButtonsDoNothingWithoutPresets)
 {
-    writePreset ("top.qvpreset", 9);
+    folder.getChildFile ("A").createDirectory();
+    folder.getChildFile ("notes.txt").replaceWithText ("not a preset");
     processor->setPresetFolder (folder);
 
     click ("button_preset_right");

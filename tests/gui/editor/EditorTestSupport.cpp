@@ -2,6 +2,9 @@
 
 #include "GuiTestSupport.h"
 
+#include "engine/ParamIndex.h"
+#include "state/PresetFileActions.h"
+
 using namespace juce;
 
 namespace juce
@@ -75,6 +78,22 @@ void EditorFixture::closeEditor()
 
         editorPtr.reset();
     }
+}
+
+File EditorFixture::writePitchPreset (const File& file, int pitch)
+{
+    const int i = ParamIndex::stepParam (0, ParamIndex::pitch, 0);
+    const auto old = value (i);
+    processor->setParamValueAt (i, (float) pitch / 11.0f);
+    processor->setPresetName (file.getFileNameWithoutExtension());
+    EXPECT_TRUE (PresetFileActions::writePresetFile (*processor, file));
+    processor->setParamValueAt (i, old);
+    return file;
+}
+
+int EditorFixture::firstPitch()
+{
+    return roundToInt (value (ParamIndex::stepParam (0, ParamIndex::pitch, 0)) * 11.0f);
 }
 
 void EditorFixture::click (const String& componentId)

@@ -51,6 +51,12 @@ protected:
 
     float value (int index)   { return processor->getParamValueAt (index); }
 
+    /** Writes the processor's state as a preset whose first pitch step holds
+        the given value (0..11), leaving the processor as it was. */
+    juce::File writePitchPreset (const juce::File& file, int pitch);
+    /** The first pitch step of block 1 (0..11): which preset is loaded. */
+    int firstPitch();
+
     std::unique_ptr<DararAudioProcessor> processor { std::make_unique<DararAudioProcessor>() };
     std::unique_ptr<DararAudioProcessorEditor> editorPtr;
     LaunchLog launched;
