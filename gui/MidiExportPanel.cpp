@@ -16,16 +16,32 @@ int r (double x)   { return roundToInt (x); }
     panel's box at the default size, never too small to read. */
 int rowHeightFor (int editorHeight)   { return jmax (16, r (0.034 * editorHeight)); }
 
-/** A clip of four notes, drawn into an area: the tile's and the drag's icon. */
-void drawClipIcon (Graphics& g, Rectangle<float> icon, Colour colour)
+/** Two beamed eighth notes in a square area: the tile's and the drag's icon. */
+void drawClipIcon (Graphics& g, Rectangle<float> area, Colour colour)
 {
-    g.setColour (colour);
-    const float w = icon.getWidth() / 4.6f;
+    const float side = jmin (area.getWidth(), area.getHeight());
+    const auto sq = area.withSizeKeepingCentre (side, side);
+    const auto at = [&] (float x, float y) { return Point<float> (sq.getX() + x * side, sq.getY() + y * side); };
 
-    for (int i = 0; i < 4; ++i)
-        g.fillRect (Rectangle<float> (icon.getX() + (float) i * w * 1.2f,
-                                      icon.getY() + icon.getHeight() * (0.05f + 0.24f * (float) ((i * 3) % 4)),
-                                      w, jmax (2.0f, icon.getHeight() * 0.18f)));
+    const float headW = 0.36f * side, headH = 0.27f * side;
+    const float stem = jmax (1.0f, 0.09f * side), beam = jmax (1.5f, 0.17f * side);
+
+    Path notes;
+    notes.addEllipse (Rectangle<float> (headW, headH).withCentre (at (0.2f, 0.82f)));
+    notes.addEllipse (Rectangle<float> (headW, headH).withCentre (at (0.78f, 0.72f)));
+    notes.addRectangle (at (0.38f, 0.14f).x - stem, at (0.38f, 0.14f).y, stem, 0.68f * side);
+    notes.addRectangle (at (0.96f, 0.04f).x - stem, at (0.96f, 0.04f).y, stem, 0.68f * side);
+
+    Path beamPath;
+    beamPath.startNewSubPath (at (0.38f, 0.14f).translated (-stem, 0.0f));
+    beamPath.lineTo (at (0.96f, 0.04f));
+    beamPath.lineTo (at (0.96f, 0.04f).translated (0.0f, beam));
+    beamPath.lineTo (at (0.38f, 0.14f).translated (-stem, beam));
+    beamPath.closeSubPath();
+    notes.addPath (beamPath);
+
+    g.setColour (colour);
+    g.fillPath (notes);
 }
 
 Font textFont (float height)   { return Font ("Montserrat Regular", height, Font::bold); }
@@ -179,7 +195,7 @@ struct MidiExportPanel::DragTile : public Component,
 
         const auto area = bounds.toFloat().reduced (1.0f);
         const float h = area.getHeight();
-        drawClipIcon (g, area.reduced (h * 0.22f).removeFromLeft (h * 0.75f), Colour (0xffcccccc));
+        drawClipIcon (g, area.reduced (h * 0.22f).withWidth (h * 0.56f).translated (h * 0.1f, 0.0f), Colour (0xffcccccc));
 
         g.setColour (Colour (0xffdddddd));
         g.setFont (textFont ((float) (int) (0.5f * h)));
@@ -537,7 +553,7 @@ void MidiExportPanel::resized()
     area.removeFromTop (gap);
 
     status.setBounds (area);
-    status.setFont (Font ("Montserrat Regular", (float) (int) (0.8 * jmin (area.getHeight(), u)), Font::bold));
+    status.setFont (Font ("Montserrat Regular", (float) (int) (0.7 * jmin (area.getHeight(), u)), Font::bold));
 }
 
 Component& MidiExportPanel::getDragTile() noexcept

@@ -142,6 +142,7 @@ void RandomSeedRow::resized()
 
     // The caption as high as the tab's other captions (0.8 of a box).
     auto captionArea = area.removeFromLeft (roundToInt (area.getWidth() * 0.42));
+    captionArea.removeFromRight (jmax (2, h / 5));
     caption.setBounds (captionArea.withSizeKeepingCentre (captionArea.getWidth(), roundToInt (0.8 * h)));
 
     diceButton.setBounds (area.removeFromRight (h));
