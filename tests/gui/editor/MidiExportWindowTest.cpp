@@ -24,6 +24,11 @@ protected:
         folder = File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("qvkrt-export", "");
         folder.createDirectory();
         openEditor (true);
+
+        // The default size whatever an earlier test left in the settings
+        // file: real clicks need the window on the screen.
+        editor().setSize (954, 702);
+        runMessageLoop (50);
     }
 
     void TearDown() override
@@ -202,7 +207,7 @@ TEST_F (MidiExportInWindow, ATypedTempoOutOfRangeOrNotANumberIsRefusedWithAHint)
     ASSERT_TRUE (runMessageLoopUntil (2000, [&] { return box.isBeingEdited(); }));
     ASSERT_TRUE (pressKeys ("ctrl+a"));
     ASSERT_TRUE (typeText ("5000"));
-    ASSERT_TRUE (clickOn (panel.getDragTile()));
+    ASSERT_TRUE (clickOn (panel.getLengthBox()));   // above: the box's tooltip shows below the pointer
     ASSERT_TRUE (runMessageLoopUntil (1000, [&] { return ! box.isBeingEdited(); }));
     EXPECT_EQ (panel.getTempo(), 97.5);
     EXPECT_EQ (box.getText(), "97.50 BPM");

@@ -21,6 +21,7 @@ protected:
             GTEST_SKIP() << "needs a display and xdotool";
 
         openEditor (true);
+        editor().setSize (954, 702);   // on the screen, whatever size was stored
         gui().getSettingsPanel()->getTabs().setCurrentTabIndex (2);
         runMessageLoop (150);
     }
