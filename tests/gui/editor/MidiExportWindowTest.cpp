@@ -156,6 +156,25 @@ TEST_F (MidiExportInWindow, ATypedTempoOutOfRangeOrNotANumberIsRefusedWithAHint)
     ASSERT_TRUE (clickOn (box));
     ASSERT_TRUE (runMessageLoopUntil (2000, [&] { return box.isBeingEdited(); }));
 
+    // The open box selects its text: light selection, dark text, a light
+    // outline, all readable on the editor's dark grey.
+    {
+        runMessageLoop (100);
+        const auto shot = snapshot (panel);
+        writePng (shot, File (QVKRT_EDITOR_SCREENSHOT_DIR).getChildFile ("midi-export-editing-tempo.png"));
+        int selection = 0, darkText = 0;
+        for (int y = box.getY() + 2; y < box.getBottom() - 2; ++y)
+            for (int x = box.getX() + 2; x < box.getRight() - 2; ++x)
+            {
+                const auto c = shot.getPixelAt (x, y).getARGB();
+                selection += c == 0xffccccccu ? 1 : 0;
+                darkText += shot.getPixelAt (x, y).getBrightness() < 0.2f ? 1 : 0;
+            }
+        EXPECT_GT (selection, 50);
+        EXPECT_GT (darkText, 10);
+        EXPECT_GT (shot.getPixelAt (box.getX() + 3, box.getY()).getBrightness(), 0.6f) << "the focus outline";
+    }
+
     const struct { const char* typed; const char* hint; } refused[] = {
         { "abc", "a number of BPM" }, { "0", "20 to 400 BPM" }, { "999", "20 to 400 BPM" },
         { "19.9", "20 to 400 BPM" }, { "400.5 BPM", "20 to 400 BPM" }, { "1.2.3", "a number of BPM" },
