@@ -28,6 +28,7 @@ set(QVKRT_SOURCES
     gui/lookandfeel/QvCLAF_GroupComponent.cpp
     gui/lookandfeel/BarButtonLookAndFeels.cpp
     gui/lookandfeel/PanelButtonLookAndFeels.cpp
+    gui/lookandfeel/QvCLAF_TextBox.cpp
     gui/lookandfeel/ControlLookAndFeels.cpp
     gui/EditorRefreshTimer.cpp
     gui/DaRAR_GuiCommon.cpp

@@ -149,6 +149,7 @@ protected:
     QvCLAF_MidiMuteButton& midiMuteButtonLaf { controlLookAndFeels->midiMuteButtonLaf };
     QvCLAF_MidiChLockButton& midiChLockButtonLaf { controlLookAndFeels->midiChLockButtonLaf };
     DaRAR_CLAF_OnOffButton& onOffButtonLaf { controlLookAndFeels->onOffButtonLaf };
+    QvCLAF_TextBox& textBoxLaf { controlLookAndFeels->textBoxLaf };
 
     //==============================================================================
     // The palette.

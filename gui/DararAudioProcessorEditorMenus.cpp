@@ -219,10 +219,13 @@ void DararAudioProcessorEditor::showMidiExport()
         return;
     }
 
+    auto panel = std::make_unique<MidiExportPanel> (processor);
+    panel->followEditor (*this);   // sized for the editor, as everything in it is
+
     DialogWindow::LaunchOptions options;
-    options.content.setOwned (new MidiExportPanel (processor));
+    options.content.setOwned (panel.release());
     options.dialogTitle = "Export MIDI";
-    options.dialogBackgroundColour = Colour (0xff222222);
+    options.dialogBackgroundColour = Colour (0xff242424);
     options.componentToCentreAround = this;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;

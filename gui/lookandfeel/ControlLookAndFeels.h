@@ -32,6 +32,7 @@ struct ControlLookAndFeels
     QvCLAF_MidiMuteButton midiMuteButtonLaf;
     QvCLAF_MidiChLockButton midiChLockButtonLaf;
     DaRAR_CLAF_OnOffButton onOffButtonLaf;
+    QvCLAF_TextBox textBoxLaf;
 
     JUCE_DECLARE_NON_COPYABLE (ControlLookAndFeels)
 };

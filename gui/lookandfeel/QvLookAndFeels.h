@@ -10,3 +10,4 @@
 #include "gui/lookandfeel/QvCLAF_GroupComponent.h"
 #include "gui/lookandfeel/BarButtonLookAndFeels.h"
 #include "gui/lookandfeel/PanelButtonLookAndFeels.h"
+#include "gui/lookandfeel/QvCLAF_TextBox.h"

@@ -1,59 +1,51 @@
 #include "RandomSeedRow.h"
 
+#include "CaptionLabel.h"
 #include "engine/SeededDraws.h"
 
 using namespace juce;
 
 namespace
 {
-const Colour captionColour (0xffd3d3d3);
-const Colour boxColour (0xff121212);
-const Colour boxTextColour (0xffcccccc);
-const Colour outlineColour (0xff707070);
-
-Font rowFont (float height)   { return Font ("Montserrat Regilar", "Regular", height); }
+const String seedTooltip ("Seed of the random directions, probabilities and random chains: "
+                          "the same seed plays the same notes every time (Off or 0 = a new draw every time).");
 } // namespace
 
 RandomSeedRow::RandomSeedRow()
 {
-    seedBox.setName ("Random Seed");
+    setUpCaptionLabel (caption, settingPanelLabelLaf, "Random Seed");
+    addAndMakeVisible (caption);
+
     seedBox.setComponentID ("randomseed");
-    seedBox.setEditable (true, true, false);
-    seedBox.setJustificationType (Justification::centred);
-    seedBox.setColour (Label::backgroundColourId, boxColour);
-    seedBox.setColour (Label::textColourId, boxTextColour);
-    seedBox.setColour (Label::outlineColourId, outlineColour);
-    seedBox.setColour (Label::textWhenEditingColourId, boxTextColour);
-    seedBox.setColour (TextEditor::backgroundColourId, boxColour);
-    seedBox.setColour (TextEditor::textColourId, boxTextColour);
-    seedBox.setColour (TextEditor::highlightColourId, Colour (0xff606060));
-    seedBox.setColour (CaretComponent::caretColourId, boxTextColour);
-    seedBox.setTooltip ("Seed of the random directions, probabilities and random chains: "
-                        "the same seed plays the same notes every time (0 = Off).");
+    seedBox.setLookAndFeel (&textBoxLaf);
+    seedBox.setHintColour (auxColour);
+    seedBox.setTooltip (seedTooltip);
     seedBox.setText (textFor (0), dontSendNotification);
-    seedBox.onEditorShow = [this]
-    {
-        if (auto* editor = seedBox.getCurrentTextEditor())
-        {
-            editor->setInputRestrictions (10, "0123456789");
-            editor->setJustification (Justification::centred);
-        }
-    };
+    seedBox.check = [] (const String& text) { return refusalFor (text); };
+    seedBox.onHintChanged = [this] (const String& hint) { showHint (hint); };
     seedBox.onTextChange = [this]
     {
+        // Typed text arrives here only when it names a seed; a text set in
+        // code is checked here too, and a refused one shows its hint.
         const auto seed = parse (seedBox.getText());
 
         if (seed >= 0)
             choose (seed);
+        else
+            seedBox.setHint (refusalFor (seedBox.getText()));
 
-        // A refused text and "0" both show what the seed really is.
+        // "0" and a refused text both show what the seed really is.
         valueChanged (seedValue);
     };
     addAndMakeVisible (seedBox);
 
     diceButton.setComponentID ("randomseed_dice");
     diceButton.setTooltip ("Pick a new random seed");
-    diceButton.onClick = [this] { choose (pickNewSeed ((int64) seedValue.getValue(), dice)); };
+    diceButton.onClick = [this]
+    {
+        seedBox.setHint ({});
+        choose (pickNewSeed ((int64) seedValue.getValue(), dice));
+    };
     addAndMakeVisible (diceButton);
 
     seedValue.addListener (this);
@@ -62,6 +54,8 @@ RandomSeedRow::RandomSeedRow()
 RandomSeedRow::~RandomSeedRow()
 {
     seedValue.removeListener (this);
+    caption.setLookAndFeel (nullptr);
+    seedBox.setLookAndFeel (nullptr);
 }
 
 void RandomSeedRow::bind (const Value& seed, std::function<void (int64)> onChosen)
@@ -76,18 +70,32 @@ String RandomSeedRow::textFor (int64 seed)
     return seed > 0 ? String (seed) : String ("Off");
 }
 
-int64 RandomSeedRow::parse (const String& text)
+String RandomSeedRow::refusalFor (const String& text)
 {
     const auto t = text.trim();
 
     if (t.isEmpty() || t.equalsIgnoreCase ("off"))
-        return 0;
+        return {};
 
-    if (t.length() > 10 || ! t.containsOnly ("0123456789"))
+    if (! t.containsOnly ("0123456789"))
+        return "Digits or Off only";
+
+    if (t.length() > 10)
+        return "10 digits at most";
+
+    if (t.getLargeIntValue() > (int64) SeededDraws::maxSeed)
+        return String ((int64) SeededDraws::maxSeed) + " at most";
+
+    return {};
+}
+
+int64 RandomSeedRow::parse (const String& text)
+{
+    if (refusalFor (text).isNotEmpty())
         return -1;
 
-    const auto value = t.getLargeIntValue();
-    return value <= SeededDraws::maxSeed ? value : -1;
+    const auto t = text.trim();
+    return t.containsOnly ("0123456789") && t.isNotEmpty() ? t.getLargeIntValue() : 0;
 }
 
 int64 RandomSeedRow::pickNewSeed (int64 current, Random& random)
@@ -103,6 +111,13 @@ void RandomSeedRow::choose (int64 seed)
         chosen (seed);
 }
 
+void RandomSeedRow::showHint (const String& hint)
+{
+    caption.setVisible (hint.isEmpty());
+    seedBox.setTooltip (hint.isEmpty() ? seedTooltip : hint + ". " + seedTooltip);
+    repaint();
+}
+
 void RandomSeedRow::valueChanged (Value&)
 {
     seedBox.setText (textFor ((int64) seedValue.getValue()), dontSendNotification);
@@ -110,40 +125,78 @@ void RandomSeedRow::valueChanged (Value&)
 
 void RandomSeedRow::paint (Graphics& g)
 {
-    g.setColour (captionColour);
-    g.setFont (rowFont ((float) captionArea.getHeight() * 0.62f));
-    g.drawFittedText ("Random Seed", captionArea, Justification::centredLeft, 1, 0.5f);
+    // A refused input: its hint in the caption's place and manner.
+    if (const auto hint = seedBox.getHint(); hint.isNotEmpty())
+    {
+        const auto area = caption.getBounds();
+        g.setColour (auxColour);
+        g.setFont (Font ("Montserrat Bold", 0.94f * (float) area.getHeight(), Font::bold));
+        g.drawFittedText (hint, area, Justification::centred, 1, 0.3f);
+    }
 }
 
 void RandomSeedRow::resized()
 {
     auto area = getLocalBounds();
     const int h = area.getHeight();
-    captionArea = area.removeFromLeft (roundToInt (area.getWidth() * 0.42));
-    diceButton.setBounds (area.removeFromRight (h).reduced (jmax (1, h / 12)));
+
+    // The caption as high as the tab's other captions (0.8 of a box).
+    auto captionArea = area.removeFromLeft (roundToInt (area.getWidth() * 0.42));
+    captionArea.removeFromRight (jmax (2, h / 5));
+    caption.setBounds (captionArea.withSizeKeepingCentre (captionArea.getWidth(), roundToInt (0.8 * h)));
+
+    diceButton.setBounds (area.removeFromRight (h));
     area.removeFromRight (jmax (2, h / 5));
     seedBox.setBounds (area);
-    seedBox.setFont (rowFont ((float) h * 0.6f));
+}
+
+//==============================================================================
+Array<Rectangle<int>> RandomSeedRow::DiceButton::pipsFor (int side)
+{
+    // Five pips from a face of 16 pixels, three (a diagonal) from 10, two
+    // below that; each pip at least 2 pixels and a pixel clear of the next.
+    const int pip = jmax (2, roundToInt (side * 0.17));
+    const int inset = jmax (1, roundToInt (side * 0.18));
+    const int lo = inset, hi = side - inset - pip, mid = (side - pip) / 2;
+
+    Array<Rectangle<int>> pips;
+    const auto add = [&] (int x, int y) { pips.add ({ x, y, pip, pip }); };
+
+    if (side >= 16)
+    {
+        add (lo, lo); add (hi, lo); add (mid, mid); add (lo, hi); add (hi, hi);
+    }
+    else if (side >= 10)
+    {
+        add (hi, lo); add (mid, mid); add (lo, hi);
+    }
+    else
+    {
+        add (hi, lo); add (lo, hi);
+    }
+
+    return pips;
 }
 
 void RandomSeedRow::DiceButton::paintButton (Graphics& g, bool highlighted, bool down)
 {
-    const auto face = getLocalBounds().toFloat().reduced (1.0f);
-    const float corner = face.getWidth() * 0.18f;
+    // A whole-pixel square, so a small face stays sharp.
+    const int side = jmin (getWidth(), getHeight());
+    const auto face = Rectangle<int> (side, side).withCentre (getLocalBounds().getCentre());
+    const float corner = jmax (1.5f, (float) side * 0.18f);
 
-    g.setColour (down ? Colour (0xff9f9f9f) : highlighted ? Colour (0xffdddddd) : Colour (0xffcccccc));
-    g.fillRoundedRectangle (face, corner);
-    g.setColour (Colour (0xff454545));
-    g.drawRoundedRectangle (face, corner, 1.0f);
-
-    // The five of a die.
-    const float pip = face.getWidth() * 0.16f;
-    const auto c = face.getCentre();
-    const float d = face.getWidth() * 0.26f;
+    g.setColour (down ? Colour (0xff9f9f9f) : highlighted ? Colour (0xffeeeeee) : Colour (0xffcccccc));
+    g.fillRoundedRectangle (face.toFloat(), corner);
 
     g.setColour (Colour (0xff121212));
 
-    for (const auto offset : { Point<float> (0, 0), Point<float> (-d, -d), Point<float> (d, -d),
-                               Point<float> (-d, d), Point<float> (d, d) })
-        g.fillEllipse (Rectangle<float> (pip, pip).withCentre (c + offset));
+    for (const auto& pip : pipsFor (side))
+    {
+        const auto p = (pip + face.getPosition()).toFloat();
+
+        if (pip.getWidth() >= 4)
+            g.fillEllipse (p);
+        else
+            g.fillRect (p);
+    }
 }

@@ -189,6 +189,7 @@ void drawSheet (Graphics& g)
         daRAR_NoteDispLabel note;
         DaRAR_CLAF_LogoLabel logo;
         QvCLAF_PresetNameLabel preset;
+        QvCLAF_TextBox textBox;
 
         const auto show = [&sheet] (LookAndFeel& laf, const String& name, const String& text, int w, int h,
                                     const String& caption) {
@@ -207,6 +208,7 @@ void drawSheet (Graphics& g)
         show (logo, "l", "QV-KRT", 80, 20, "logo");
         show (logo, "l", "ver 1.1.7", 60, 10, "version");
         show (preset, "n", "Deep Bass", 100, 18, "preset");
+        show (textBox, "s", "4242", 60, 20, "text box");
     }
 
     // Sliders.
