@@ -12,6 +12,7 @@ set(QVKRT_SOURCES
     plugin/TransportTracker.cpp
     plugin/MidiClipExport.cpp
     state/DararProcessorState.cpp
+    state/PatternHistory.cpp
     state/PresetFileActions.cpp
     state/QvParamSnapshots.cpp
     state/QvRUNE_PluginMenuPresetHandler.cpp

@@ -235,15 +235,16 @@ void DararAudioProcessorEditor::buttonClicked (Button* button)
 
     const auto id = button->getComponentID();
 
-    if (id == "undo")
+    if (id == "undo" || id == "redo")
     {
-        if (processor.getUndoManager().canUndo())
+        // The step being made (an edit less than 50 ms old) closes first, so
+        // the last edit is always the one undone.
+        if (id == "undo")
             processor.undo();
-    }
-    else if (id == "redo")
-    {
-        if (processor.getUndoManager().canRedo())
+        else
             processor.redo();
+
+        refreshUndoRedo();
     }
     else if (id == "seqblock_snapcopypaste_push")
     {
