@@ -88,7 +88,8 @@ juce::Point<int> bottomBarButton (bool undo)
     return (undo ? layout.undo : layout.redo).getCentre();
 }
 
-/** Runs the command on the editor and returns block 1's velocity and gate steps 1..8 from the saved state. */
+/** Runs the command on the editor and returns block 1's velocity and gate
+    steps 1..8 and its snapshot selector from the saved state. */
 std::vector<double> runAndRead (const juce::String& name, const juce::String& command, juce::String& output)
 {
     const auto stateFile = scratchDir ("EditorUndoReplay").getChildFile (name + ".state");
@@ -120,6 +121,8 @@ std::vector<double> runAndRead (const juce::String& name, const juce::String& co
         }
     }
 
+    const auto* selector = result.paramFor ("block1_seq_snapshot");
+    values.push_back (selector != nullptr ? selector->value : -1.0);
     return values;
 }
 } // namespace
@@ -129,12 +132,12 @@ TEST (EditorUndoReplay, UndoTwiceAndRedoTwiceAfterASnapshotSwitchKeepBothDrawnLa
     if (! isOnPath ("xvfb-run") || ! isOnPath ("xdotool"))
         GTEST_SKIP() << "needs xvfb-run and xdotool";
 
-    // Velocity from high to low, gate from low to high.
-    const auto drawing = stroke (lane (0), 0.15f, 0.75f) + stroke (lane (1), 0.8f, 0.2f);
+    // Velocity from 0.65 down to 0.1, gate from 0.12 up to 0.4: away from their defaults.
+    const auto drawing = stroke (lane (0), 0.35f, 0.9f) + stroke (lane (1), 0.88f, 0.6f);
 
-    juce::String drawnOutput, replayOutput;
+    juce::String drawnOutput, replayOutput, checkOutput;
     const auto drawn = runAndRead ("drawn", drawing, drawnOutput);
-    ASSERT_EQ (drawn.size(), 16u) << drawnOutput;
+    ASSERT_EQ (drawn.size(), 17u) << drawnOutput;
 
     // The drawing gave steps 1..4 of each lane heights of their own; steps 5..8 keep their defaults.
     for (int lane = 0; lane < 2; ++lane)
@@ -146,19 +149,37 @@ TEST (EditorUndoReplay, UndoTwiceAndRedoTwiceAfterASnapshotSwitchKeepBothDrawnLa
             EXPECT_GT (std::abs (drawn[(size_t) (lane * 8 + s)] - defaultValue), 0.05) << "lane " << lane << " step " << s + 1;
 
             if (s > 0)
+            {
                 EXPECT_GT (std::abs (drawn[(size_t) (lane * 8 + s)] - drawn[(size_t) (lane * 8 + s - 1)]), 0.02);
+            }
         }
 
         for (int s = 4; s < 8; ++s)
             EXPECT_NEAR (drawn[(size_t) (lane * 8 + s)], defaultValue, 1.0e-6);
     }
 
-    const auto replay = drawing + click (snapshotButton (1)) + click (snapshotButton (0))
-                      + click (bottomBarButton (true)) + click (bottomBarButton (true))
-                      + click (bottomBarButton (false)) + click (bottomBarButton (false));
+    const auto undo = click (bottomBarButton (true)), redo = click (bottomBarButton (false));
 
-    const auto replayed = runAndRead ("replayed", replay, replayOutput);
-    ASSERT_EQ (replayed.size(), 16u) << replayOutput;
+    // The clicks land: snapshot 2, then two undos, give snapshot 1 with the
+    // velocity drawing alone (the first undo leaves snapshot 2, the second
+    // takes the gate stroke away).
+    const auto check = runAndRead ("check", drawing + click (snapshotButton (1)) + undo + undo, checkOutput);
+    ASSERT_EQ (check.size(), 17u) << checkOutput;
+    EXPECT_EQ (check[16], 0.0) << "snapshot 1 is shown again";
+
+    for (size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_NEAR (check[i], drawn[i], 1.0e-6) << "block1_velo_step" << i + 1;
+        EXPECT_NEAR (check[i + 8], 0.5, 1.0e-6) << "block1_gate_step" << i + 1;
+    }
+
+    // The sequence a user lost work with: both lanes drawn, snapshot 2, snapshot 1,
+    // Undo twice, Redo twice.
+    const auto replayed = runAndRead ("replayed", drawing + click (snapshotButton (1)) + click (snapshotButton (0))
+                                                      + undo + undo + redo + redo,
+                                      replayOutput);
+    ASSERT_EQ (replayed.size(), 17u) << replayOutput;
+    EXPECT_EQ (replayed[16], 0.0) << "snapshot 1 is shown";
 
     for (size_t i = 0; i < 16; ++i)
         EXPECT_NEAR (replayed[i], drawn[i], 1.0e-6) << (i < 8 ? "block1_velo_step" : "block1_gate_step") << i % 8 + 1;

@@ -503,6 +503,16 @@ std::vector<Op> shrink (std::vector<Op> ops, juce::int64 seed, HostThread& host,
     return ops;
 }
 
+/** Spreads consecutive numbers over the whole range: the library's generator
+    draws much alike first numbers from seeds that differ little. */
+juce::int64 mixed (juce::int64 x)
+{
+    auto z = (std::uint64_t) x + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return (juce::int64) ((z ^ (z >> 31)) >> 1);
+}
+
 int environmentNumber (const char* name, int fallback)
 {
     const auto text = juce::SystemStats::getEnvironmentVariable (name, {});
@@ -524,10 +534,10 @@ TEST (UndoProperty, RandomEditingSequencesMatchTheModelAfterEveryOperation)
 
     for (int sequence = 0; sequence < numSequences; ++sequence)
     {
-        const auto seed = baseSeed * 1000003 + sequence;
+        const auto seed = mixed (baseSeed * 1000003 + sequence);
         OpGenerator generator (seed);
         std::vector<Op> ops;
-        const int length = 1 + juce::Random (seed).nextInt (maxLength);
+        const int length = 1 + juce::Random (mixed (seed)).nextInt (maxLength);
 
         for (int i = 0; i < length; ++i)
             ops.push_back (generator.next());
