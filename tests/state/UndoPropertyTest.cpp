@@ -563,3 +563,46 @@ TEST (UndoProperty, RandomEditingSequencesMatchTheModelAfterEveryOperation)
     RecordProperty ("sequences", numSequences);
     RecordProperty ("operations", (int) operations);
 }
+
+//==============================================================================
+// The shortest sequences of the faults the property test found in the undo
+// history that recorded parameter values alone, each named by what went wrong.
+
+namespace
+{
+    Op editor (const char* id, float value)  { Op op { Kind::editorSet, table().indexOf (id) }; op.value = value; return op; }
+    Op host (const char* id, float value)    { Op op { Kind::hostSet, table().indexOf (id) }; op.value = value; return op; }
+    Op seedBox (juce::int64 seed)            { Op op { Kind::changeSeed }; op.seed = seed; return op; }
+    const Op undoOp { Kind::undo }, redoOp { Kind::redo }, closeOp { Kind::closeStep };
+}
+
+TEST (UndoProperty, ShortestSequencesOfFaultsFoundMatchTheModel)
+{
+    const struct { const char* fault; std::vector<Op> ops; } cases[] = {
+        { "an undo across a snapshot switch wrote the previous snapshot's step into the newly selected one",
+          { editor ("block1_seq_snapshot", 1.0f), editor ("block1_gate_step1", 1.0f), undoOp } },
+        { "an undo left a host's step edit in the snapshot it was made in",
+          { host ("block1_velo_step7", 0.891731203f), host ("block1_seq_snapshot", 0.208702549f), undoOp } },
+        { "undoing a chain snapshot switch wrote chain snapshot 1's steps into the one selected",
+          { editor ("blockchainer_snapshot", 5.0f / 7.0f), undoOp } },
+        { "a chain paste was not undone", { Op { Kind::pasteChain, 1, 8 }, undoOp } },
+        { "initialise all left fresh snapshots behind after its undo", { Op { Kind::initialiseAll }, undoOp } },
+        { "an edit after a redo joined the step before the redo, so one undo took both",
+          { editor ("block3_seq_size", 6.0f / 7.0f), redoOp, editor ("block1_velo_step4", 0.0f), undoOp } },
+        { "a paste kept the steps to redo, which a redo would then apply over the paste",
+          { editor ("block3_pitch_step7", 0.249628648f), seedBox (302385), undoOp,
+            Op { Kind::pasteBlocks, 3, 1, 2, 3 }, closeOp, redoOp } },
+        { "a seed entry that reads as the seed there already was an undo step that changed nothing",
+          { seedBox (3000000000LL), undoOp } },
+    };
+
+    HostThread host;
+    TempFolder folder;
+
+    for (const auto& c : cases)
+    {
+        const auto failure = runSequence (c.ops, 1, host, folder);
+        EXPECT_FALSE (failure.has_value()) << c.fault << ":\n" << describe (c.ops)
+                                           << "  -> after operation " << failure->opIndex + 1 << ": " << failure->message;
+    }
+}
