@@ -14,8 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-/** Owns the host parameters: the value-tree state, its undo manager and the
-    parameter table, with index-based access for the rest of the plug-in. */
+/** Owns the host parameters: the value-tree state, the parameter table and
+    the undo history of the whole pattern, with index-based access for the
+    rest of the plug-in. */
 class QvParamBase : public juce::AudioProcessorValueTreeState::Listener,
                     private PatternHistory::Owner
 {

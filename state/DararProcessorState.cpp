@@ -232,7 +232,6 @@ namespace
         const auto value = text.getLargeIntValue();
         return value <= SeededDraws::maxSeed ? value : 0;
     }
-
 }
 
 void DararAudioProcessor::setRandomSeed (std::int64_t seed) noexcept
