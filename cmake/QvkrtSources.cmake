@@ -13,6 +13,7 @@ set(QVKRT_SOURCES
     plugin/MidiClipExport.cpp
     state/DararProcessorState.cpp
     state/FactoryPresetFolder.cpp
+    state/PatternHistory.cpp
     state/PresetFileActions.cpp
     state/QvParamSnapshots.cpp
     state/QvRUNE_PluginMenuPresetHandler.cpp

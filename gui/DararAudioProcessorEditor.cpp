@@ -65,7 +65,15 @@ DararAudioProcessorEditor::DararAudioProcessorEditor (DararAudioProcessor& p)
 
     if (auto* settings = mainGui->getSettingsPanel())
         settings->getVariousSettingsPanel().getRandomSeedRow().bind (
-            processor.getRandomSeedValue(), [this] (juce::int64 seed) { processor.changeRandomSeed (seed); });
+            processor.getRandomSeedValue(), [this] (juce::int64 seed)
+            {
+                processor.changeRandomSeed (seed);
+
+                // A seed typed into the box is entered when the box loses the
+                // focus, which a press on Undo does: the button must be
+                // enabled before that press is taken as its click.
+                refreshUndoRedo();
+            });
 
     // Window size and undo/redo follow on the shared refresh timer.
     lastSizeCheck = Time::getMillisecondCounter();
@@ -235,15 +243,16 @@ void DararAudioProcessorEditor::buttonClicked (Button* button)
 
     const auto id = button->getComponentID();
 
-    if (id == "undo")
+    if (id == "undo" || id == "redo")
     {
-        if (processor.getUndoManager().canUndo())
+        // The step being made (an edit less than 50 ms old) closes first, so
+        // the last edit is always the one undone.
+        if (id == "undo")
             processor.undo();
-    }
-    else if (id == "redo")
-    {
-        if (processor.getUndoManager().canRedo())
+        else
             processor.redo();
+
+        refreshUndoRedo();
     }
     else if (id == "seqblock_snapcopypaste_push")
     {

@@ -46,6 +46,7 @@ DararAudioProcessor::DararAudioProcessor()
     loadSettings();
 
     setSnapshotSyncReady (true);
+    resetUndoBaseline();
 
     // LV2 hosts learn parameter values only from what the plug-in reports,
     // and the wrapper does not answer a host's request for them: report all.
@@ -360,9 +361,19 @@ void DararAudioProcessor::parameterChangedAt (int index, float x)
         default: break;
     }
 
-    // 50 ms after the last change of a burst the undo manager starts a new
-    // transaction. Timers belong to the message thread; a change from any
-    // other thread asks timer 2 to restart the undo timer.
+    restartUndoTimer();
+}
+
+void DararAudioProcessor::undoableChangeMade()
+{
+    restartUndoTimer();
+}
+
+void DararAudioProcessor::restartUndoTimer()
+{
+    // 50 ms after the last change of a burst the undo step closes. Timers
+    // belong to the message thread; a change from any other thread asks
+    // timer 2 to restart the undo timer.
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         startTimer (undoTransactionTimer, 50);
@@ -408,6 +419,9 @@ void DararAudioProcessor::timerCallback (int timerID)
     switch (timerID)
     {
         case undoTransactionTimer:
+            if (stateRestoresRunning.load() > 0)
+                break;   // the restore is one step: the timer fires again
+
             beginUndoTransaction();
             stopTimer (undoTransactionTimer);
             break;

@@ -89,6 +89,9 @@ public:
 
 protected:
     void sendStepValueToEngine (int index, float realValue) override;
+    void undoableChangeMade() override;
+    std::uint32_t getPatternSeed() const override              { return getRandomSeed(); }
+    void setPatternSeed (std::uint32_t seed) override          { setRandomSeed (seed); }
 
 private:
     void handleIncomingEvent (const juce::uint8* data, int numBytes) noexcept;
@@ -96,6 +99,8 @@ private:
         numSamples when it does not within the block. */
     static int firstSampleAtBeat (double blockStartBeat, double beatsPerSample, double beat, int numSamples) noexcept;
     void applyPendingTransposition();
+    /** 50 ms after the last change of a burst the undo step closes; any thread. */
+    void restartUndoTimer();
 
     /** Whether the message thread has something to do: a transposition or
         MIDI activity from the audio thread, an undo restart, snapshot
@@ -132,6 +137,9 @@ private:
     TransportTracker transport;
     juce::MidiBuffer outputMidi;            // pre-sized in prepareToPlay
     std::atomic<bool> undoRestartPending { false };
+    // Non-zero while a state is being restored (on any thread): the undo
+    // step does not close in the middle of it.
+    std::atomic<int> stateRestoresRunning { 0 };
 
     // Mirrors of root, scale and transposition for the editor: written by the
     // parameter dispatch on any thread, copied into the Values by timer 2.

@@ -34,8 +34,11 @@ void QvParamBase::createParameters (juce::AudioProcessor& processor)
             juce::AudioProcessorValueTreeStateParameterAttributes().withLabel (name)));
     }
 
+    // The undo history is the pattern's own (PatternHistory): it records the
+    // snapshots with the parameters, which the value-tree state's history of
+    // single parameter values cannot keep apart.
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (
-        processor, &undoManager, juce::Identifier ("QV-KRT"), std::move (layout));
+        processor, nullptr, juce::Identifier ("QV-KRT"), std::move (layout));
 
     parameters.reserve ((size_t) paramTable.size());
     pooledIds.reserve ((size_t) paramTable.size());

@@ -2,6 +2,7 @@
 
 #include "ParamLayoutTable.h"
 #include "engine/ParamIndex.h"
+#include "state/PatternHistory.h"
 #include "state/SnapshotTrees.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,9 +14,11 @@
 #include <unordered_map>
 #include <vector>
 
-/** Owns the host parameters: the value-tree state, its undo manager and the
-    parameter table, with index-based access for the rest of the plug-in. */
-class QvParamBase : public juce::AudioProcessorValueTreeState::Listener
+/** Owns the host parameters: the value-tree state, the parameter table and
+    the undo history of the whole pattern, with index-based access for the
+    rest of the plug-in. */
+class QvParamBase : public juce::AudioProcessorValueTreeState::Listener,
+                    private PatternHistory::Owner
 {
 public:
     QvParamBase();
@@ -121,11 +124,13 @@ public:
     void rndRstBlockChainer (int mode);
 
     //==============================================================================
-    /** Undo or redo one transaction of parameter changes; false when there was none. */
+    /** Undo or redo one step of the pattern's history (parameters, every
+        snapshot and the seed); false when there was none. The step being
+        made is closed first. Message thread. */
     bool undo();
     bool redo();
-    /** Closes the current undo step: pending parameter changes are recorded
-        first, so they belong to the step they were made in. */
+    /** Closes the current undo step: everything changed since the last step
+        becomes one step of its own. Message thread (the undo timer). */
     void beginUndoTransaction();
 
 protected:
@@ -152,7 +157,16 @@ protected:
     /** Sends the current value of every block and chain step parameter to the engine. */
     void sendAllStepValuesToEngine();
 
-    void flushParameterHistory();
+    /** Takes the current pattern as the start of the next undo step. */
+    void resetUndoBaseline()   { history.resetBaseline(); }
+
+    /** An operation changed snapshots or the state beside the parameters:
+        the undo step it belongs to closes after the usual quiet spell. */
+    virtual void undoableChangeMade() {}
+
+    /** The random seed as the undo history keeps it. */
+    virtual std::uint32_t getPatternSeed() const { return 0; }
+    virtual void setPatternSeed (std::uint32_t) {}
 
     /** Steps in use of a block (0..2): its size parameter, 1..8. */
     int getUsedStepCount (int block) const;
@@ -183,6 +197,10 @@ private:
     std::vector<std::unique_ptr<IndexedListener>> indexedListeners;
     std::atomic<bool> snapshotSyncReady { false };
     SnapshotTrees snapshotTrees;
+    PatternHistory history { *this, undoManager };
+
+    void capturePattern (PatternHistory::Pattern&) const override;
+    void applyPatternStep (const PatternHistory::Step&, bool undo) override;
 
     // One bit per parameter changed inside the plug-in and not yet reported to the host.
     std::array<std::atomic<std::uint32_t>, (ParamIndex::numParams + 31) / 32> hostReportPending {};

@@ -14,6 +14,14 @@
 
 namespace
 {
+    /** Counts a state restore in progress for as long as it lives. */
+    struct StateRestoreScope
+    {
+        explicit StateRestoreScope (std::atomic<int>& c) : count (c)   { count.fetch_add (1); }
+        ~StateRestoreScope()                                          { count.fetch_sub (1); }
+        std::atomic<int>& count;
+    };
+
     constexpr int selectorIndices[] = { ParamIndex::blockBase (0) + ParamIndex::seqSnapshot,
                                         ParamIndex::blockBase (1) + ParamIndex::seqSnapshot,
                                         ParamIndex::blockBase (2) + ParamIndex::seqSnapshot,
@@ -64,6 +72,8 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
 {
     if (xml == nullptr || ! xml->hasTagName ("DARAR"))
         return;
+
+    const StateRestoreScope restoring (stateRestoresRunning);
 
     // Restored parameters neither write into snapshots nor recall them.
     setSnapshotSyncReady (false);
@@ -168,6 +178,9 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
 
     setSnapshotSyncReady (true);
 
+    // New snapshot trees alone, with every parameter as it was, still make an undo step.
+    undoableChangeMade();
+
     // The parameters that changed are reported to the host by the message
     // thread's timer. An LV2 host has no other way to re-read the values of
     // a restored state, so it hears them all.
@@ -189,6 +202,8 @@ void DararAudioProcessor::initializeAllParams()
         const int index = ParamIndex::blockBase (block) + ParamIndex::seqSize;
         setParamValueAt (index, getParamDefaultAt (index));
     }
+
+    undoableChangeMade();
 }
 
 void DararAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -217,22 +232,6 @@ namespace
         const auto value = text.getLargeIntValue();
         return value <= SeededDraws::maxSeed ? value : 0;
     }
-
-    /** The editor's change of the seed, for the undo manager. */
-    class RandomSeedChange : public juce::UndoableAction
-    {
-    public:
-        RandomSeedChange (DararAudioProcessor& p, std::int64_t from, std::int64_t to)
-            : processor (p), before (from), after (to) {}
-
-        bool perform() override    { processor.setRandomSeed (after); return true; }
-        bool undo() override       { processor.setRandomSeed (before); return true; }
-        int getSizeInUnits() override { return 1; }
-
-    private:
-        DararAudioProcessor& processor;
-        std::int64_t before, after;
-    };
 }
 
 void DararAudioProcessor::setRandomSeed (std::int64_t seed) noexcept
@@ -248,14 +247,17 @@ void DararAudioProcessor::setRandomSeed (std::int64_t seed) noexcept
 
 void DararAudioProcessor::changeRandomSeed (std::int64_t seed)
 {
-    const std::int64_t before = getRandomSeed();
+    const auto before = getRandomSeed();
 
-    if (seed == before)
+    // A step of its own in the undo history, and only when the seed the
+    // engine uses changes: a seed that reads as the same one (any value
+    // outside the seeds reads as off) leaves nothing to undo.
+    beginUndoTransaction();
+    setRandomSeed (seed);
+
+    if (getRandomSeed() == before)
         return;
 
-    // A step of its own in the undo history.
-    beginUndoTransaction();
-    getUndoManager().perform (new RandomSeedChange (*this, before, seed));
     beginUndoTransaction();
     randomSeedValue = (juce::int64) getRandomSeed();
     updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
@@ -286,6 +288,7 @@ void DararAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
     {
+        const StateRestoreScope restoring (stateRestoresRunning);   // the seed too belongs to the restore's step
         loadStateFromXml (xml.get());
 
         if (xml->hasTagName ("DARAR"))

@@ -24,6 +24,26 @@ namespace
     {
         return juce::jlimit (0, SnapshotTrees::numSnapshots - 1, (int) (normalisedSelector * 7.99f));
     }
+
+    /** Non-zero while this thread puts an undo step's values in place: the
+        snapshots get their own values from the step, so parameter changes
+        neither write through nor recall. Other threads (host automation)
+        keep both. */
+    thread_local int patternStepDepth = 0;
+
+    constexpr int selectorIndices[] { ParamIndex::blockBase (0) + ParamIndex::seqSnapshot,
+                                      ParamIndex::blockBase (1) + ParamIndex::seqSnapshot,
+                                      ParamIndex::blockBase (2) + ParamIndex::seqSnapshot,
+                                      ParamIndex::chainerSnapshot };
+
+    bool isSelector (int index) noexcept
+    {
+        for (const int s : selectorIndices)
+            if (s == index)
+                return true;
+
+        return false;
+    }
 }
 
 //==============================================================================
@@ -51,6 +71,9 @@ float QvParamBase::getParamRealValueAt (int index) const
 //==============================================================================
 void QvParamBase::routeToSnapshots (int index, float x)
 {
+    if (patternStepDepth > 0)
+        return;
+
     if (isOutdatedEcho (index))
     {
         // A value from the snapshot selected before: the selected snapshot
@@ -204,6 +227,8 @@ void QvParamBase::pasteSeqBlockSnapshots()
 
     if (oneToOne)
         copyFromBlock = copyFromSnap = pasteToBlock = pasteToSnap = 0;
+
+    undoableChangeMade();
 }
 
 void QvParamBase::pasteChainSnapshots()
@@ -226,32 +251,74 @@ void QvParamBase::pasteChainSnapshots()
 
     recallChainSnapshot();
     chainCopyFrom = chainPasteTo = 0;
+    undoableChangeMade();
 }
 
 //==============================================================================
-void QvParamBase::flushParameterHistory()
+void QvParamBase::beginUndoTransaction()    { history.closeStep(); }
+bool QvParamBase::undo()                    { return history.undo(); }
+bool QvParamBase::redo()                    { return history.redo(); }
+
+void QvParamBase::capturePattern (PatternHistory::Pattern& pattern) const
 {
-    // The value-tree state copies parameter values into its tree (and so
-    // into the undo history) on its own timer, which slows down to 500 ms
-    // when idle; copying the state makes it record every pending change now.
-    if (valueTreeState != nullptr)
-        valueTreeState->copyState();
+    for (int i = 0; i < ParamIndex::numParams; ++i)
+        pattern.values[(size_t) i] = getParamValueAt (i);
+
+    for (int b = 0; b < SnapshotTrees::numBlocks; ++b)
+        for (int n = 0; n < SnapshotTrees::numSnapshots; ++n)
+            for (int lane = 0; lane < SnapshotTrees::numLanes; ++lane)
+                for (int s = 0; s < SnapshotTrees::numSteps; ++s)
+                    pattern.values[(size_t) PatternHistory::stepSlot (b, n, lane, s)] = snapshotTrees.readStep (b, n, lane, s);
+
+    for (int n = 0; n < SnapshotTrees::numSnapshots; ++n)
+        for (int k = 0; k < SnapshotTrees::numChainPositions; ++k)
+            pattern.values[(size_t) PatternHistory::chainSlot (n, k)] = snapshotTrees.readChainStep (n, k);
+
+    pattern.seed = getPatternSeed();
 }
 
-void QvParamBase::beginUndoTransaction()
+void QvParamBase::applyPatternStep (const PatternHistory::Step& step, bool undo)
 {
-    flushParameterHistory();
-    undoManager.beginNewTransaction();
-}
+    ++patternStepDepth;
 
-bool QvParamBase::undo()
-{
-    flushParameterHistory();
-    return undoManager.canUndo() && undoManager.undo();
-}
+    // The snapshots first, each value where it was taken from.
+    for (const auto& c : step.changes)
+    {
+        const auto value = undo ? c.before : c.after;
 
-bool QvParamBase::redo()
-{
-    flushParameterHistory();
-    return undoManager.canRedo() && undoManager.redo();
+        if (c.slot >= PatternHistory::firstChainSlot)
+        {
+            const int offset = c.slot - PatternHistory::firstChainSlot;
+            snapshotTrees.storeChainStep (offset / SnapshotTrees::numChainPositions,
+                                          offset % SnapshotTrees::numChainPositions, value);
+        }
+        else if (c.slot >= PatternHistory::firstStepSlot)
+        {
+            int offset = c.slot - PatternHistory::firstStepSlot;
+            const int s = offset % SnapshotTrees::numSteps;      offset /= SnapshotTrees::numSteps;
+            const int lane = offset % SnapshotTrees::numLanes;   offset /= SnapshotTrees::numLanes;
+            snapshotTrees.storeStep (offset / SnapshotTrees::numSnapshots, offset % SnapshotTrees::numSnapshots,
+                                     lane, s, value);
+        }
+    }
+
+    // Then the parameters: the selectors, so that the engine switches
+    // snapshots before it takes the step values, then the rest in table order.
+    for (const bool selectors : { true, false })
+        for (const auto& c : step.changes)
+            if (c.slot < ParamIndex::numParams && isSelector (c.slot) == selectors)
+                setParamValueAt (c.slot, undo ? c.before : c.after);
+
+    // Like a recall, for a host's late echo of a value reported before.
+    for (auto& count : recallCount)
+        count.fetch_add (1, std::memory_order_relaxed);
+
+    // A step parameter that kept its value raised no change, but the engine
+    // may have switched to another snapshot meanwhile.
+    sendAllStepValuesToEngine();
+
+    if (step.seedChanged)
+        setPatternSeed (undo ? step.seedBefore : step.seedAfter);
+
+    --patternStepDepth;
 }

@@ -1,0 +1,99 @@
+// The seed box and the Undo button in a real window: pointer events go
+// through the window's peer, so focus moves as it does for a user.
+
+#include "EditorTestSupport.h"
+
+#include "gui/panels/SettingPanel_Main.h"
+
+using namespace juce;
+using namespace edtest;
+
+namespace
+{
+class UndoSeedInWindow : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (skipWithoutDisplay())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+
+        processor->getTabIndexValue() = (int) SettingPanel_Main::settingTab;
+        openEditor (true);
+        editor().setSize (954, 702);
+        runMessageLoop (300);
+    }
+
+    void pressAt (Component& target)
+    {
+        auto* peer = editor().getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = editor().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+
+        for (const bool down : { false, true, false })
+        {
+            peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, at,
+                                    down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
+                                    MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
+                                    Time::currentTimeMillis());
+            runMessageLoop (20);
+        }
+    }
+
+    Label& seedBox()   { return gui().getSettingsPanel()->getVariousSettingsPanel().getRandomSeedRow().getSeedBox(); }
+};
+} // namespace
+
+TEST_F (UndoSeedInWindow, UndoRightAfterTypingASeedTakesTheTypedSeedBack)
+{
+    // A step edit first, then a seed typed into the box; the user clicks Undo
+    // without pressing Return.
+    processor->setParamValueAt (ParamIndex::stepParam (0, ParamIndex::velo, 0), 0.25f);
+    runMessageLoop (150);
+
+    ASSERT_TRUE (seedBox().isShowing());
+    pressAt (seedBox());
+    auto* typing = seedBox().getCurrentTextEditor();
+    ASSERT_NE (typing, nullptr);
+    typing->setText ("4321", true);
+
+    pressAt (*gui().getUndoButton());
+    runMessageLoop (150);
+
+    // The click took the typed seed back, as the one change made last, and
+    // the box shows it; the step edit is the next undo.
+    EXPECT_EQ (processor->getRandomSeed(), 0u);
+    EXPECT_EQ (seedBox().getText(), "Off");
+    EXPECT_EQ (processor->getParamValueAt (ParamIndex::stepParam (0, ParamIndex::velo, 0)), 0.25f);
+
+    pressAt (*gui().getUndoButton());
+    runMessageLoop (150);
+    EXPECT_EQ (processor->getParamValueAt (ParamIndex::stepParam (0, ParamIndex::velo, 0)), 0.8f);
+
+    // Redo twice brings both back: the typed seed was entered, then undone.
+    pressAt (*gui().getRedoButton());
+    pressAt (*gui().getRedoButton());
+    runMessageLoop (150);
+    EXPECT_EQ (processor->getParamValueAt (ParamIndex::stepParam (0, ParamIndex::velo, 0)), 0.25f);
+    EXPECT_EQ (processor->getRandomSeed(), 4321u);
+    EXPECT_EQ (seedBox().getText(), "4321");
+}
+
+TEST_F (UndoSeedInWindow, OnAFreshInstanceTheFirstUndoClickAfterTypingASeedUndoesIt)
+{
+    // Nothing to undo yet: the Undo button is disabled when the pointer goes
+    // down on it, and only that press enters the typed seed.
+    runMessageLoop (300);
+    ASSERT_FALSE (gui().getUndoButton()->isEnabled());
+
+    pressAt (seedBox());
+    auto* typing = seedBox().getCurrentTextEditor();
+    ASSERT_NE (typing, nullptr);
+    typing->setText ("4321", true);
+
+    pressAt (*gui().getUndoButton());
+    runMessageLoop (150);
+
+    EXPECT_EQ (processor->getRandomSeed(), 0u) << "one click on Undo takes the typed seed back";
+    EXPECT_EQ (seedBox().getText(), "Off");
+}
