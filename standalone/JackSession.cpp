@@ -268,6 +268,15 @@ int JackSession::process (jack_nframes_t numFrames) noexcept
     const auto state = jack_transport_query (client, &pos);
     const bool end = ending.load (std::memory_order_acquire);
 
+    // A relocation while rolling (a loop, a jump) makes JACK wait in its
+    // starting state until every client is ready. The sequence holds still
+    // meanwhile, as a DAW's does while it locates, and plays on from the new
+    // position once the transport rolls; a stop ends it as always.
+    if (state == JackTransportStarting && wasRolling && ! end)
+        return 0;
+
+    wasRolling = state == JackTransportRolling && ! end;
+
     JackPlayHead::Own own;
     own.bpm = ownTempo.load (std::memory_order_relaxed);
     own.beatsPerBar = beatsPerBar;

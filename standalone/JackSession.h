@@ -81,6 +81,7 @@ private:
 
     JackPlayHead playHead;
     BeatClock leadClock;
+    bool wasRolling = false;                   // the last period the processor ran was rolling
     juce::MidiBuffer midi;
     size_t midiCapacity = 0;
     std::vector<float> silence;                // the processor's (silent) audio output
