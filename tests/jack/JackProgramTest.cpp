@@ -458,3 +458,32 @@ TEST (JackServerTest, ServerGoingAwayEndsTheProgram)
     EXPECT_TRUE (program.output().contains ("JACK server has gone away")) << program.output();
     EXPECT_TRUE (folder.getChildFile ("s.xml").existsAsFile()) << "the state was not saved";
 }
+
+//==============================================================================
+// The window: the transport strip above the editor, at the editor's size
+// plus the strip; Ctrl+S saves; a screenshot for a look.
+TEST (JackWindowTest, StripAboveTheEditorAndCtrlSSaves)
+{
+    if (! juce::File ("/usr/bin/xvfb-run").existsAsFile() || ! juce::File ("/usr/bin/xdotool").existsAsFile())
+        GTEST_SKIP() << "needs xvfb-run and xdotool";
+
+    const auto folder = testFolder ("window");
+    DummyServer server;
+    juce::String error;
+    ASSERT_TRUE (server.start (256, folder, error)) << error;
+
+    const auto shot = folder.getChildFile ("qv-krt-free-window.png");
+    ChildProgram check;
+    ASSERT_TRUE (check.start ({ "xvfb-run", "-a", "-s", "-screen 0 1280x900x24",
+                                QVKRT_JACK_TEST_SOURCE_DIR "/window_check.sh", QV_KRT_FREE_EXECUTABLE,
+                                folder.getChildFile ("state.xml").getFullPathName().toStdString(),
+                                shot.getFullPathName().toStdString() },
+                              folder, "window-check"));
+    EXPECT_EQ (check.wait (60000), 0) << check.output();
+
+    const auto output = check.output();
+    EXPECT_TRUE (output.contains ("Geometry: 954x736")) << output;     // the editor's 954 x 702 and the strip's 34
+    EXPECT_TRUE (output.contains ("saved on Ctrl+S")) << output;
+    EXPECT_TRUE (shot.existsAsFile());
+    std::cout << "[ figures  ] window screenshot: " << shot.getFullPathName() << std::endl;
+}
