@@ -16,10 +16,16 @@ StateFile::LoadResult StateFile::load (DararAudioProcessor& processor, juce::Str
 
     if (xml == nullptr || ! xml->hasTagName ("DARAR"))
     {
+        // Kept for the user to look at or mend; this session's work goes
+        // to a new file beside it, so neither is lost.
         keepDamagedFile = true;
+        target = location.getParentDirectory().getNonexistentChildFile (
+                     location.getFileNameWithoutExtension() + "-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"),
+                     location.getFileExtension(), false);
         message = "The state file " + location.getFullPathName()
                 + " is damaged or is not a QV-KRT_free state; starting from the defaults."
-                  " The file is kept as it is and will not be saved over.";
+                  " The file is kept as it is and will not be saved over; this session's state will be saved as "
+                + target.getFullPathName() + ".";
         return LoadResult::damaged;
     }
 
@@ -32,12 +38,6 @@ StateFile::LoadResult StateFile::load (DararAudioProcessor& processor, juce::Str
 
 bool StateFile::save (DararAudioProcessor& processor, juce::String& message)
 {
-    if (keepDamagedFile)
-    {
-        message = "Not saved: " + location.getFullPathName() + " was damaged at start and is kept as it was.";
-        return false;
-    }
-
     juce::MemoryBlock chunk;
     processor.getStateInformation (chunk);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
@@ -48,7 +48,7 @@ bool StateFile::save (DararAudioProcessor& processor, juce::String& message)
         return false;
     }
 
-    const auto folder = location.getParentDirectory();
+    const auto folder = target.getParentDirectory();
 
     if (! folder.isDirectory() && ! folder.createDirectory())
     {
@@ -58,7 +58,7 @@ bool StateFile::save (DararAudioProcessor& processor, juce::String& message)
 
     // A temporary file in the same folder, so the rename replaces the old
     // file in one step: a crash or a full disk leaves the old state whole.
-    const auto temp = folder.getChildFile ("." + location.getFileName() + ".tmp-"
+    const auto temp = folder.getChildFile ("." + target.getFileName() + ".tmp-"
                                            + juce::String (juce::Random::getSystemRandom().nextInt64() & 0x7fffffff));
     bool written = false;
 
@@ -84,15 +84,16 @@ bool StateFile::save (DararAudioProcessor& processor, juce::String& message)
     }
 
     if (written)
-        written = std::rename (temp.getFullPathName().toRawUTF8(), location.getFullPathName().toRawUTF8()) == 0;
+        written = std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 
     if (! written)
     {
         temp.deleteFile();
-        message = "Not saved: could not write " + location.getFullPathName();
+        message = "Not saved: could not write " + target.getFullPathName();
         return false;
     }
 
-    message = "Saved " + location.getFullPathName();
+    message = "Saved " + target.getFullPathName()
+            + (keepDamagedFile ? " (the damaged " + location.getFullPathName() + " is kept as it was)" : juce::String());
     return true;
 }

@@ -22,13 +22,15 @@ public:
     LoadResult load (DararAudioProcessor&, juce::String& message);
 
     /** Saves the processor's state (message thread); false with a message
-        when it could not, or when the file was damaged at start and is
-        kept for the user. */
+        when it could not. A file that was damaged at start is kept as it
+        was: the state then goes to a new file beside it (savedTo). */
     bool save (DararAudioProcessor&, juce::String& message);
 
     bool isProtected() const noexcept             { return keepDamagedFile; }
+    /** Where save() writes: the file, or the one beside a damaged file. */
+    const juce::File& savedTo() const noexcept    { return target; }
 
 private:
-    juce::File location;
+    juce::File location, target { location };
     bool keepDamagedFile = false;
 };

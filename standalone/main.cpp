@@ -116,7 +116,7 @@ public:
         if (processor != nullptr && stateFile != nullptr)
         {
             const auto message = saveState();
-            (stateFile->isProtected() ? std::cerr : std::cout) << "qv-krt-free: " << message << std::endl;
+            std::cout << "qv-krt-free: " << message << std::endl;
         }
 
         window.reset();

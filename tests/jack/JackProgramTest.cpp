@@ -440,6 +440,53 @@ TEST (JackStateTest, StateKeptAcrossRestartsAndDamagedFileKept)
     }
 
     EXPECT_EQ (stateFile.loadFileAsString(), damagedAsWritten) << "the damaged file was changed";
+
+    // The session's state went to a new file beside it.
+    const auto beside = folder.findChildFiles (juce::File::findFiles, false, "mine-*.qvstate");
+    ASSERT_EQ (beside.size(), 1);
+    auto recovered = juce::parseXML (beside[0]);
+    ASSERT_NE (recovered, nullptr);
+    EXPECT_TRUE (recovered->hasTagName ("DARAR"));
+}
+
+// --connect-in and --connect-out take full port names and patterns, and
+// report a pattern that matches nothing.
+TEST (JackConnectTest, PortsConnectedAtStart)
+{
+    const auto folder = testFolder ("connect");
+    DummyServer server;
+    juce::String error;
+    ASSERT_TRUE (server.start (256, folder, error)) << error;
+    TransportRecorder recorder;     // a client with a MIDI input, "qvkrt-test:midi_in"
+    ASSERT_TRUE (recorder.open ({ false, 0.0, true }, error, false)) << error;
+
+    // A second MIDI output to connect from.
+    auto* source = jack_client_open ("qvkrt-keys", JackNoStartServer, nullptr);
+    ASSERT_NE (source, nullptr);
+    jack_port_register (source, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    ASSERT_EQ (jack_activate (source), 0);
+
+    ChildProgram program;
+    ASSERT_TRUE (startProgram (program, { "--state", folder.getChildFile ("s.xml").getFullPathName().toStdString(),
+                                          "--connect-out", "qvkrt-te.*:midi_.*", "--connect-in", "qvkrt-keys:out",
+                                          "--connect-out", "nothing-like-this:.*" },
+                               folder, error)) << error;
+    auto* in = jack_port_by_name (recorder.getClient(), "QV-KRT_free:midi_in");
+    auto* out = jack_port_by_name (recorder.getClient(), "QV-KRT_free:midi_out");
+    ASSERT_TRUE (in != nullptr && out != nullptr);
+
+    // JACK tells other clients of new connections a little later.
+    for (int i = 0; i < 100 && (jack_port_connected (in) < 1 || jack_port_connected (out) < 1); ++i)
+        juce::Thread::sleep (50);
+    EXPECT_TRUE (jack_port_connected_to (out, "qvkrt-test:midi_in")) << program.output();
+    EXPECT_TRUE (jack_port_connected_to (in, "qvkrt-keys:out"));
+    EXPECT_EQ (jack_port_connected (in), 1);
+    EXPECT_EQ (jack_port_connected (out), 1);
+
+    recorder.close();
+    jack_client_close (source);
+    EXPECT_EQ (program.end (SIGTERM), 0);
+    EXPECT_TRUE (program.output().contains ("No JACK MIDI port matches \"nothing-like-this:.*\"")) << program.output();
 }
 
 // The server going away is reported and the program ends by itself.

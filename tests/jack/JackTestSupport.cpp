@@ -204,7 +204,7 @@ TransportRecorder::~TransportRecorder()
     close();
 }
 
-bool TransportRecorder::open (const MasterSettings& s, juce::String& error)
+bool TransportRecorder::open (const MasterSettings& s, juce::String& error, bool connectToProgram)
 {
     settings = s;
     cycles.resize (200000);
@@ -238,7 +238,7 @@ bool TransportRecorder::open (const MasterSettings& s, juce::String& error)
         return false;
     }
 
-    if (jack_connect (client, "QV-KRT_free:midi_out", jack_port_name (input)) != 0)
+    if (connectToProgram && jack_connect (client, "QV-KRT_free:midi_out", jack_port_name (input)) != 0)
     {
         error = "cannot connect the program's MIDI output to the test client";
         return false;

@@ -101,7 +101,9 @@ namespace qvjack
             bool doubleTicks = true;    // false: whole ticks only, as some masters give
         };
 
-        bool open (const MasterSettings&, juce::String& error);
+        /** Opens the client "qvkrt-test" with its input "midi_in", connected
+            from the program's output unless told otherwise. */
+        bool open (const MasterSettings&, juce::String& error, bool connectToProgram = true);
         void close();
 
         struct Plan
