@@ -7,6 +7,7 @@
 // Periods of 64 to 2048 frames.
 
 #include "JackTestSupport.h"
+#include "../integration/GridSteps.h"
 #include "../integration/QvHostRunner.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,10 @@
 #include <map>
 
 using namespace qvjack;
+using qvtest::gridSteps;
 
 namespace
 {
-    constexpr double chainOffset = (double) 1.0007f - 1.0;     // a chain step begins this long after the beat
     constexpr double toleranceFrames = 2.0;
 
     juce::File testFolder (const juce::String& name)
@@ -29,25 +30,6 @@ namespace
         dir.deleteRecursively();
         dir.createDirectory();
         return dir;
-    }
-
-    /** The steps of the default pattern in [from, to): four a beat, each
-        beat's just after the beat, except those of the beat a run starts
-        on, which start at once. */
-    std::vector<double> gridSteps (double from, double to, double runStartBeat)
-    {
-        std::vector<double> steps;
-
-        for (double beat = std::floor (from) - 1.0; beat < to; beat += 1.0)
-        {
-            const double start = beat == runStartBeat ? beat : beat + chainOffset;
-
-            for (int i = 0; i < 4; ++i)
-                if (const double s = start + 0.25 * i; s >= from && s < to)
-                    steps.push_back (s);
-        }
-
-        return steps;
     }
 
     /** The note-ons of each stretch are exactly its grid steps, each within
@@ -374,16 +356,33 @@ TEST (JackStateTest, StateKeptAcrossRestartsAndDamagedFileKept)
     ASSERT_TRUE (server.start (256, folder, error)) << error;
     const std::vector<std::string> withState { "--state", stateFile.getFullPathName().toStdString() };
 
-    std::vector<int> defaults;
+    // One run of the program: two beats from bar 1, then SIGTERM.
+    auto run = [&] (juce::String& output)
     {
         ChildProgram program;
-        ASSERT_TRUE (startProgram (program, withState, folder, error)) << error;
+        std::vector<int> notes;
+
+        if (! startProgram (program, withState, folder, error))
+        {
+            ADD_FAILURE() << error;
+            return notes;
+        }
+
         TransportRecorder recorder;
-        ASSERT_TRUE (recorder.open ({ true, 120.0, true }, error)) << error;
-        defaults = notesPlayed (recorder);
+
+        if (recorder.open ({ true, 120.0, true }, error))
+            notes = notesPlayed (recorder);
+        else
+            ADD_FAILURE() << error;
+
         recorder.close();
         EXPECT_EQ (program.end (SIGTERM), 0) << program.output();
-    }
+        output = program.output();
+        return notes;
+    };
+
+    juce::String output;
+    auto defaults = run (output);
 
     ASSERT_GE (defaults.size(), 8u);    // two beats of four steps (and one more if the stop falls after the third beat's first step)
     defaults.resize (8);
@@ -395,24 +394,17 @@ TEST (JackStateTest, StateKeptAcrossRestartsAndDamagedFileKept)
     saved->setAttribute ("krt_transp", 17.0 / 24.0);
     ASSERT_TRUE (saved->writeTo (stateFile));
 
-    for (int run = 0; run < 2; ++run)
+    for (int restart = 0; restart < 2; ++restart)
     {
-        ChildProgram program;
-        ASSERT_TRUE (startProgram (program, withState, folder, error)) << error;
-        TransportRecorder recorder;
-        ASSERT_TRUE (recorder.open ({ true, 120.0, true }, error)) << error;
-        const auto notes = notesPlayed (recorder);
-        recorder.close();
-        EXPECT_EQ (program.end (SIGTERM), 0) << program.output();
-
-        ASSERT_GE (notes.size(), defaults.size()) << "run " << run;
+        const auto notes = run (output);
+        ASSERT_GE (notes.size(), defaults.size()) << "restart " << restart;
 
         for (size_t i = 0; i < defaults.size(); ++i)
-            EXPECT_EQ (notes[i], defaults[i] + 5) << "run " << run << ", note " << i;
+            EXPECT_EQ (notes[i], defaults[i] + 5) << "restart " << restart << ", note " << i;
 
         auto again = juce::parseXML (stateFile);
         ASSERT_NE (again, nullptr);
-        EXPECT_NEAR (again->getDoubleAttribute ("krt_transp"), 17.0 / 24.0, 1.0e-6) << "run " << run;
+        EXPECT_NEAR (again->getDoubleAttribute ("krt_transp"), 17.0 / 24.0, 1.0e-6) << "restart " << restart;
     }
 
     // No temporary files left behind.
@@ -423,15 +415,7 @@ TEST (JackStateTest, StateKeptAcrossRestartsAndDamagedFileKept)
     ASSERT_TRUE (stateFile.replaceWithText (damaged));
     const auto damagedAsWritten = stateFile.loadFileAsString();
     {
-        ChildProgram program;
-        ASSERT_TRUE (startProgram (program, withState, folder, error)) << error;
-        TransportRecorder recorder;
-        ASSERT_TRUE (recorder.open ({ true, 120.0, true }, error)) << error;
-        const auto notes = notesPlayed (recorder);
-        recorder.close();
-        EXPECT_EQ (program.end (SIGTERM), 0);
-
-        const auto output = program.output();
+        const auto notes = run (output);
         EXPECT_TRUE (output.contains ("damaged")) << output;
         EXPECT_TRUE (output.contains (stateFile.getFullPathName())) << output;
         ASSERT_GE (notes.size(), defaults.size());
