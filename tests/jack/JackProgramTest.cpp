@@ -220,7 +220,7 @@ TEST_P (JackFollowTest, EveryStepOnTheGridAndAsTheVst2BuildPlays)
         SCOPED_TRACE (std::string (scenario.name) + ", period " + std::to_string (period));
         TransportRecorder::Take take;
         juce::String error;
-        ASSERT_TRUE (s.recorder.playWithoutXruns (scenario.plan, 8, take, error)) << error;
+        ASSERT_TRUE (s.recorder.play (scenario.plan, 8, take, error)) << error;
 
         const auto p = analyse (take, 1.0 / framesPerBeat120);
         ASSERT_TRUE (p.any);
@@ -241,7 +241,7 @@ TEST_P (JackFollowTest, EveryStepOnTheGridAndAsTheVst2BuildPlays)
 
         std::cout << "[ figures  ] follow, period " << period << ", " << scenario.name << ": " << notes
                   << " notes in " << counts.size() << " stretch(es), largest distance from the grid "
-                  << largest << " frames" << std::endl;
+                  << largest << " frames (" << take.xruns << " xruns)" << std::endl;
     }
 }
 
@@ -257,7 +257,7 @@ TEST (JackFollowWholeTicksTest, LoopStaysOnTheGrid)
     ASSERT_TRUE (s.open ("whole-ticks", 256, {}, { true, 120.0, false }));
     TransportRecorder::Take take;
     juce::String error;
-    ASSERT_TRUE (s.recorder.playWithoutXruns ({ frames (0.0), frames (7.0), 0, frames (3.5) }, 8, take, error)) << error;
+    ASSERT_TRUE (s.recorder.play ({ frames (0.0), frames (7.0), 0, frames (3.5) }, 8, take, error)) << error;
 
     placeByFrames (take, framesPerBeat120);   // the exact positions the whole ticks stand for
     const auto p = analyse (take, 1.0 / framesPerBeat120);
@@ -274,7 +274,7 @@ TEST (JackFollowOwnTempoTest, FramesAtTheProgramsTempo)
     ASSERT_TRUE (s.open ("own-tempo", 256, { "--tempo", "120" }, { false, 120.0, true }));
     TransportRecorder::Take take;
     juce::String error;
-    ASSERT_TRUE (s.recorder.playWithoutXruns ({ frames (0.0), frames (4.0) }, 8, take, error)) << error;
+    ASSERT_TRUE (s.recorder.play ({ frames (0.0), frames (4.0) }, 8, take, error)) << error;
 
     placeByFrames (take, framesPerBeat120);   // there is no bar, beat and tick to read
     const auto p = analyse (take, 1.0 / framesPerBeat120);
@@ -293,7 +293,7 @@ TEST (JackLeadTest, OtherClientsReadTheProgramsBarBeatAndTempo)
     constexpr double framesPerBeat = 48000.0 * 60.0 / 90.0;
     TransportRecorder::Take take;
     juce::String error;
-    ASSERT_TRUE (s.recorder.playWithoutXruns ({ 0, (jack_nframes_t) (framesPerBeat * 7.0) }, 8, take, error)) << error;
+    ASSERT_TRUE (s.recorder.play ({ 0, (jack_nframes_t) (framesPerBeat * 7.0) }, 8, take, error)) << error;
 
     size_t rolling = 0;
     int lastBar = 0;
@@ -333,7 +333,7 @@ namespace
     {
         TransportRecorder::Take take;
         juce::String error;
-        EXPECT_TRUE (recorder.playWithoutXruns ({ 0, frames (2.0) }, 4, take, error)) << error;
+        EXPECT_TRUE (recorder.play ({ 0, frames (2.0) }, 4, take, error)) << error;
         std::vector<int> notes;
 
         for (const auto& e : analyse (take, 1.0 / framesPerBeat120).events)
@@ -448,6 +448,8 @@ TEST (JackConnectTest, PortsConnectedAtStart)
     auto* source = jack_client_open ("qvkrt-keys", JackNoStartServer, nullptr);
     ASSERT_NE (source, nullptr);
     jack_port_register (source, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    // A client without a process callback would hold up every period in a synchronous server.
+    jack_set_process_callback (source, [] (jack_nframes_t, void*) { return 0; }, nullptr);
     ASSERT_EQ (jack_activate (source), 0);
 
     ChildProgram program;

@@ -124,9 +124,11 @@ bool DummyServer::start (int periodFrames, const juce::File& folder, juce::Strin
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
     period = periodFrames;
 
-    // Real-time where the machine allows it (the periods then keep time on
-    // a loaded machine; elsewhere jackd runs on without), a generous time-out.
-    if (! jackd.start ({ "jackd", "-n", name.toStdString(), "-R", "-t", "5000",
+    // Real-time where the machine allows it (elsewhere jackd runs on
+    // without), and synchronous: every client runs every period, in order,
+    // even when a period runs late on a loaded machine (JACK then counts an
+    // xrun, but no client misses a period), with a generous time-out.
+    if (! jackd.start ({ "jackd", "-n", name.toStdString(), "-R", "-S", "-t", "5000",
                          "-d", "dummy", "-r", "48000", "-p", std::to_string (periodFrames), "-C", "0", "-P", "0" },
                        folder, "jackd-" + juce::String (periodFrames)))
     {
@@ -415,23 +417,6 @@ bool TransportRecorder::play (const Plan& p, int afterStopPeriods, Take& take, j
     take = collect (fromCycle, fromEvent);
     take.xruns = xruns.load() - xrunsBefore;
     return true;
-}
-
-bool TransportRecorder::playWithoutXruns (const Plan& p, int afterStopPeriods, Take& take, juce::String& error, int attempts)
-{
-    for (int i = 0; i < attempts; ++i)
-    {
-        if (! play (p, afterStopPeriods, take, error))
-            return false;
-
-        if (take.xruns == 0)
-            return true;
-
-        std::cout << "[ note     ] " << take.xruns << " xrun(s) while playing; playing again" << std::endl;
-    }
-
-    error = "JACK reported xruns on every one of " + juce::String (attempts) + " attempts (a loaded machine?)";
-    return false;
 }
 
 //==============================================================================

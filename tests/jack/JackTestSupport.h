@@ -131,11 +131,6 @@ namespace qvjack
             the start on. False on a time-out. */
         bool play (const Plan&, int afterStopPeriods, Take&, juce::String& error);
 
-        /** As play, again (up to `attempts` times) while JACK reports xruns:
-            a period the server skipped or ran late is not the program's
-            doing, and the transport it leaves is not one a DAW plays. */
-        bool playWithoutXruns (const Plan&, int afterStopPeriods, Take&, juce::String& error, int attempts = 6);
-
         /** Records for a while without touching the transport. */
         Take record (int milliseconds);
 
