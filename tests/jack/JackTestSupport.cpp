@@ -124,6 +124,24 @@ bool DummyServer::start (int periodFrames, const juce::File& folder, juce::Strin
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
     period = periodFrames;
 
+    // JACK allows a few servers at a time on a machine; another test suite
+    // may hold them for a moment.
+    for (int attempt = 0; attempt < 30; ++attempt)
+    {
+        if (startServer (name, periodFrames, folder, error))
+            return true;
+
+        if (! jackd.output().contains ("Too many servers"))
+            return false;
+
+        juce::Thread::sleep (1000);
+    }
+
+    return false;
+}
+
+bool DummyServer::startServer (const juce::String& name, int periodFrames, const juce::File& folder, juce::String& error)
+{
     // Real-time where the machine allows it (elsewhere jackd runs on
     // without), and synchronous: every client runs every period, in order,
     // even when a period runs late on a loaded machine (JACK then counts an
@@ -152,6 +170,7 @@ bool DummyServer::start (int periodFrames, const juce::File& folder, juce::Strin
         juce::Thread::sleep (50);
     }
 
+    jackd.end (SIGTERM, 5000);
     error = "the dummy JACK server did not come up: " + jackd.output();
     return false;
 }

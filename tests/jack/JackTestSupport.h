@@ -50,6 +50,8 @@ namespace qvjack
         int getPeriod() const noexcept { return period; }
 
     private:
+        bool startServer (const juce::String& name, int periodFrames, const juce::File& folder, juce::String& error);
+
         ChildProgram jackd;
         int period = 0;
     };
