@@ -116,23 +116,29 @@ bool DummyServer::start (int periodFrames, const juce::File& folder, juce::Strin
     // The probes below fail until the server is up; JACK would print each failure.
     jack_set_error_function (quiet);
     jack_set_info_function (quiet);
-
-    static std::atomic<int> serial { 0 };
-    const auto name = "qvkrt-test-" + juce::String ((int) getpid()) + "-" + juce::String (++serial);
-    setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
     setenv ("JACK_NO_START_SERVER", "1", 1);
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
     period = periodFrames;
 
-    // JACK allows a few servers at a time on a machine; another test suite
-    // may hold them for a moment.
+    // JACK keeps a machine-wide table of a few servers, and an entry of a
+    // server that did not end cleanly is taken back only by a server of the
+    // same name: a few fixed names, each tried in turn while another test
+    // run holds it, keep the table from filling up.
     for (int attempt = 0; attempt < 30; ++attempt)
     {
-        if (startServer (name, periodFrames, folder, error))
-            return true;
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            const auto name = "qvkrt-test-" + juce::String (slot);
+            setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
 
-        if (! jackd.output().contains ("Too many servers"))
-            return false;
+            if (startServer (name, periodFrames, folder, error))
+                return true;
+
+            const auto output = jackd.output();
+
+            if (! output.contains ("already active") && ! output.contains ("Too many servers"))
+                return false;
+        }
 
         juce::Thread::sleep (1000);
     }
@@ -177,7 +183,8 @@ bool DummyServer::startServer (const juce::String& name, int periodFrames, const
 
 void DummyServer::stop()
 {
-    jackd.end (SIGTERM, 5000);
+    // Given time to end cleanly: a server killed outright leaves its entry in JACK's table.
+    jackd.end (SIGTERM, 30000);
 }
 
 bool startProgram (ChildProgram& program, const std::vector<std::string>& extraArgs, const juce::File& folder, juce::String& error)
