@@ -83,6 +83,8 @@ public:
             return;
         }
 
+        sessionRan = true;
+
         for (const auto& problem : session->connect (options.connectIn, options.connectOut))
             std::cerr << "qv-krt-free: " << problem << std::endl;
 
@@ -113,7 +115,9 @@ public:
         if (session != nullptr)
             session->close();
 
-        if (processor != nullptr && stateFile != nullptr)
+        // Saved only after a session: a program that could not reach JACK
+        // changed nothing and writes nothing.
+        if (sessionRan)
         {
             const auto message = saveState();
             std::cout << "qv-krt-free: " << message << std::endl;
@@ -164,6 +168,7 @@ private:
     std::unique_ptr<StateFile> stateFile;
     std::unique_ptr<JackSession> session;
     std::unique_ptr<JackMainWindow> window;
+    bool sessionRan = false;
 };
 
 START_JUCE_APPLICATION (QvJackApplication)

@@ -475,6 +475,22 @@ TEST (JackConnectTest, PortsConnectedAtStart)
     EXPECT_TRUE (program.output().contains ("No JACK MIDI port matches \"nothing-like-this:.*\"")) << program.output();
 }
 
+// No JACK server: said so, exit code 1, no state file written.
+TEST (JackServerTest, NoServerIsReportedAndNothingWritten)
+{
+    const auto folder = testFolder ("no-server");
+    setenv ("JACK_DEFAULT_SERVER", "qvkrt-test-none", 1);
+    setenv ("JACK_NO_START_SERVER", "1", 1);
+    const auto state = folder.getChildFile ("s.xml");
+    ChildProgram program;
+    ASSERT_TRUE (program.start ({ QV_KRT_FREE_EXECUTABLE, "--no-gui", "--state", state.getFullPathName().toStdString() },
+                                folder, "qv-krt-free"));
+
+    EXPECT_EQ (program.wait (20000), 1) << program.output();
+    EXPECT_TRUE (program.output().contains ("Cannot connect to the JACK server")) << program.output();
+    EXPECT_FALSE (state.exists());
+}
+
 // The server going away is reported and the program ends by itself.
 TEST (JackServerTest, ServerGoingAwayEndsTheProgram)
 {
