@@ -3,7 +3,8 @@
 # its own at 48 kHz with a short period, the program leading and playing the
 # transport headless, and JACK's example sequencer jack_midiseq in the same
 # server for the same time as the reference. Reports the xruns JACK counted
-# (and which client was late for each) and the CPU each took per second of
+# (which client was late for each, and first the rate with the reference
+# alone: the machine's own) and the CPU each took per second of
 # audio (user + system time from /proc, the whole process and its busiest
 # thread, which is JACK's process thread).
 #   bench/jack_soak.sh [SECONDS (600)] [PERIOD (64)] [PROGRAM (build/standalone/qv-krt-free)]
@@ -24,11 +25,20 @@ jackd -n "$JACK_DEFAULT_SERVER" -R -d dummy -r 48000 -p "$period" -C 0 -P 0 >"$w
 pids+=($!)
 for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 
-"$program" --no-gui --state "$work/state.xml" --timebase-master --tempo 120 --play >"$work/program.log" 2>&1 &
-qv=$!; pids+=($qv)
 # The reference: a four-note pattern, a note every quarter of a beat at 120 BPM.
 jack_midiseq midiseq 24000 0 60 3000 6000 62 3000 12000 64 3000 18000 65 3000 >"$work/midiseq.log" 2>&1 &
 seq=$!; pids+=($seq)
+
+# The machine's own xrun rate first: the reference alone, a tenth of the run (at most a minute).
+baseline=$(( seconds / 10 < 60 ? seconds / 10 : 60 ))
+baseline=$(( baseline < 5 ? 5 : baseline ))
+sleep 1
+base_from=$(( $(wc -l <"$work/jackd.log") + 1 ))
+sleep "$baseline"
+base_xruns=$(tail -n +"$base_from" "$work/jackd.log" | grep -c 'JackEngine::XRun' || true)
+
+"$program" --no-gui --state "$work/state.xml" --timebase-master --tempo 120 --play >"$work/program.log" 2>&1 &
+qv=$!; pids+=($qv)
 sleep 2
 jack_lsp | grep -q '^QV-KRT_free:midi_out$' || { cat "$work/program.log"; echo "the program did not start" >&2; exit 1; }
 
@@ -61,6 +71,7 @@ qv_thread=$(per_second "$qvt1 - $qvt0") seq_thread=$(per_second "$seqt1 - $seqt0
 
 echo "elapsed:                ${elapsed} s of audio"
 echo "xruns (JACK):           ${xruns} (late client: the program ${late_program}, jack_midiseq ${late_seq})"
+echo "xruns without program:  ${base_xruns} in ${baseline} s with jack_midiseq alone (the machine's own rate)"
 echo "CPU s per s of audio:   program ${qv_cpu} (busiest thread ${qv_thread}), jack_midiseq ${seq_cpu} (busiest thread ${seq_thread})"
 if [ "$(echo "$seq_cpu > 0" | bc -l)" = 1 ]; then
     echo "ratio program/midiseq:  $(echo "scale=2; $qv_cpu / $seq_cpu" | bc -l) (process), $( [ "$(echo "$seq_thread > 0" | bc -l)" = 1 ] && echo "scale=2; $qv_thread / $seq_thread" | bc -l || echo n/a) (busiest thread)"
