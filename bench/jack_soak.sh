@@ -18,7 +18,16 @@ export JACK_DEFAULT_SERVER="qvkrt-soak"   # a fixed name: JACK takes back the ta
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$HOME"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
+# The clients first, then the server, each waited for: a server that ends
+# cleanly takes its entry out of JACK's machine-wide table of servers.
+cleanup()
+{
+    for ((i = ${#pids[@]} - 1; i >= 0; --i)); do
+        kill -TERM "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
 trap cleanup EXIT
 
 jackd -n "$JACK_DEFAULT_SERVER" -R -d dummy -r 48000 -p "$period" -C 0 -P 0 >"$work/jackd.log" 2>&1 &
