@@ -82,7 +82,8 @@ notes, trigger modes and an auxiliary lane for note delays, the mod wheel,
 pitch bend or any controller. Its audio output is silent: route its MIDI
 output to an instrument.
 .
-Formats: VST 2 (/usr/lib/vst), VST3 (/usr/lib/vst3) and LV2 (/usr/lib/lv2).")
+Formats: VST 2 (/usr/lib/vst), VST3 (/usr/lib/vst3) and LV2 (/usr/lib/lv2),
+and qv-krt-free, a JACK program that follows or leads the JACK transport.")
 
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)

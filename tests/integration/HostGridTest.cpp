@@ -5,6 +5,7 @@
 // a jump back or forward plays on from the step the host's position falls
 // in, none twice, none lost, and no note is left sounding.
 
+#include "GridSteps.h"
 #include "HostArgs.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@ namespace
 {
     // 120 BPM at 48 kHz; the default pattern plays four steps a beat.
     constexpr double samplesPerBeat = 24000.0;
-    constexpr double chainOffset = (double) 1.0007f - 1.0;     // a chain step begins this long after the beat
     constexpr double toleranceSamples = 2.0;
 
     juce::StringArray transportArgs (double beats, const juce::StringArray& layout, juce::StringArray extra)
@@ -44,25 +44,6 @@ namespace
         { "Blocks4096",   { "--block-size", "4096" } },
         { "RandomBlocks", { "--block-size", "3000", "--random-block-sizes", "7" } },
     };
-
-    /** The steps of the default pattern the host's grid has in [from, to):
-        four a beat, each beat's just after the beat, except those of the beat
-        a run starts on, which start at once. */
-    std::vector<double> gridSteps (double from, double to, double runStartBeat)
-    {
-        std::vector<double> steps;
-
-        for (double beat = std::floor (from) - 1.0; beat < to; beat += 1.0)
-        {
-            const double start = beat == runStartBeat ? beat : beat + chainOffset;
-
-            for (int i = 0; i < 4; ++i)
-                if (const double s = start + 0.25 * i; s >= from && s < to)
-                    steps.push_back (s);
-        }
-
-        return steps;
-    }
 
     /** The note-ons of each stretch are exactly its grid steps, each within
         a couple of samples; at most one note sounds at a time and none is

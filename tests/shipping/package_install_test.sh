@@ -28,6 +28,9 @@ for lib in libc6 libstdc++6 libfreetype6; do
     grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "no description"
+# Only what the programs use: JACK for qv-krt-free, no audio codecs, no ALSA.
+grep -q "\blibjack" <<<"$depends" || fail "Depends lacks JACK: $depends"
+! grep -Eq "\b(libflac|libvorbis|libogg|libasound)" <<<"$depends" || fail "Depends names libraries nothing uses: $depends"
 
 echo "== contents"
 dpkg-deb -c "$deb" | awk '{print $6}'
@@ -44,6 +47,14 @@ for f in "$vst2" "$vst3/Contents/x86_64-linux/QV-KRT_free.so" "$lv2/manifest.ttl
 done
 grep -q "^License: GPL-3+" "$doc/copyright" || fail "the copyright file does not give the licence"
 [ -f "$doc/changelog.gz" ] || fail "missing /usr/share/doc/qv-krt-free/changelog.gz"
+# The JACK program, its desktop entry and its icon.
+for f in "$root/usr/bin/qv-krt-free" "$root/usr/share/applications/qv-krt-free.desktop" \
+         "$root/usr/share/icons/hicolor/scalable/apps/qv-krt-free.svg"; do
+    [ -f "$f" ] || fail "missing ${f#"$root"}"
+done
+[ -x "$root/usr/bin/qv-krt-free" ] || fail "/usr/bin/qv-krt-free is not executable"
+grep -q "^Exec=qv-krt-free" "$root/usr/share/applications/qv-krt-free.desktop" || fail "the desktop entry does not run qv-krt-free"
+"$root/usr/bin/qv-krt-free" --version | grep -q "$version" || fail "the installed program does not run"
 # Shipped stripped: no symbol table, the entry points still exported.
 for so in "$vst2" "$vst3/Contents/x86_64-linux/QV-KRT_free.so" "$lv2/libQV-KRT_free.so"; do
     ! readelf -S "$so" | grep -q '\.symtab' || fail "${so#"$root"} is not stripped"

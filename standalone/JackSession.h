@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ProgramOptions.h"
+#include "JackTransport.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <atomic>
+#include <vector>
+
+class DararAudioProcessor;
+
+/** The processor as a JACK client: a MIDI input and a MIDI output port, no
+    audio ports. JACK's process callback runs the processor once per period
+    with the transport as its play head; it never locks, waits or allocates:
+    every buffer is sized for JACK's largest period before the client is
+    activated. */
+class JackSession
+{
+public:
+    explicit JackSession (DararAudioProcessor&);
+    ~JackSession();
+
+    /** Opens the client, registers the ports, prepares the processor and
+        activates; false with a message when JACK cannot be reached. */
+    bool open (const ProgramOptions&, juce::String& error);
+
+    /** Connects our ports to every port matching the patterns; returns a
+        message for each pattern that matched nothing. */
+    juce::StringArray connect (const juce::StringArray& inPatterns, const juce::StringArray& outPatterns);
+
+    /** Ends the session: the processor sees the transport stop (its sounding
+        note ends), all-notes-off goes out on every channel, then the client
+        is closed. Message thread. */
+    void close();
+
+    // The transport, from any thread but the process thread.
+    void startTransport();
+    void stopTransport();
+    void setTempo (double bpm) noexcept                  { ownTempo.store (juce::jlimit (1.0, 999.0, bpm), std::memory_order_relaxed); }
+    double getOwnTempo() const noexcept                  { return ownTempo.load (std::memory_order_relaxed); }
+    bool isLeading() const noexcept                      { return leading; }
+
+    /** What the window shows, published by the process callback. */
+    struct Display
+    {
+        bool rolling = false, masterValid = false;
+        double quarterBpm = 120.0, beats = 0.0;
+        int beatsPerBar = 4, beatType = 4;
+    };
+
+    Display getDisplay() const noexcept;
+
+    /** Set (from JACK's thread) when the server went away. */
+    bool serverHasGone() const noexcept                  { return serverGone.load (std::memory_order_relaxed); }
+    juce::String getShutdownReason() const;
+
+    juce::uint32 getXrunCount() const noexcept           { return xruns.load (std::memory_order_relaxed); }
+    jack_client_t* getClient() const noexcept            { return client; }
+
+private:
+    static int processCallback (jack_nframes_t, void*);
+    static void timebaseCallback (jack_transport_state_t, jack_nframes_t, jack_position_t*, int, void*);
+    static void shutdownCallback (jack_status_t, const char*, void*);
+    static int xrunCallback (void*);
+
+    int process (jack_nframes_t) noexcept;
+    void fillTimebase (jack_position_t&) noexcept;
+
+    DararAudioProcessor& processor;
+    jack_client_t* client = nullptr;
+    jack_port_t* midiIn = nullptr;
+    jack_port_t* midiOut = nullptr;
+    bool leading = false;
+    bool active = false;
+
+    static constexpr int maxFrames = 8192;     // JACK's largest period
+
+    JackPlayHead playHead;
+    BeatClock leadClock;
+    bool wasRolling = false;                   // the last period the processor ran was rolling
+    juce::MidiBuffer midi;
+    size_t midiCapacity = 0;
+    std::vector<float> silence;                // the processor's (silent) audio output
+    float* channels[2] {};
+    double sampleRate = 48000.0;
+
+    std::atomic<double> ownTempo { 120.0 };
+    int beatsPerBar = 4, beatType = 4;
+
+    std::atomic<bool> ending { false };        // the process callback sends notes off
+    std::atomic<int> endingPeriods { 0 };      // periods run since ending was set
+    std::atomic<bool> serverGone { false };
+    std::atomic<juce::uint32> xruns { 0 };
+    char shutdownText[256] {};
+
+    // Published for the window: single words, written whole.
+    std::atomic<bool> showRolling { false }, showMaster { false };
+    std::atomic<double> showBpm { 120.0 }, showBeats { 0.0 };
+    std::atomic<int> showBeatsPerBar { 4 }, showBeatType { 4 };
+};

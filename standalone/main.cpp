@@ -1,0 +1,174 @@
+// qv-krt-free: the step sequencer as a JACK program, from the same processor
+// and editor as the plug-in formats.
+
+#include "JackMainWindow.h"
+#include "ProgramOptions.h"
+#include "JackSession.h"
+#include "StateFile.h"
+
+#include "plugin/DararAudioProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+
+namespace
+{
+    std::atomic<int> endSignal { 0 };
+
+    extern "C" void onEndSignal (int sig)
+    {
+        endSignal.store (sig);
+    }
+
+    void installEndSignals()
+    {
+        struct sigaction action {};
+        action.sa_handler = onEndSignal;
+        sigemptyset (&action.sa_mask);
+        sigaction (SIGINT, &action, nullptr);
+        sigaction (SIGTERM, &action, nullptr);
+    }
+}
+
+class QvJackApplication : public juce::JUCEApplication,
+                          private juce::Timer
+{
+public:
+    const juce::String getApplicationName() override       { return "QV-KRT_free"; }
+    const juce::String getApplicationVersion() override    { return "1.1.7"; }
+    bool moreThanOneInstanceAllowed() override             { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        juce::String error;
+
+        if (! options.parse (getCommandLineParameterArray(), error))
+        {
+            std::cerr << "qv-krt-free: " << error << std::endl;
+            end (2);
+            return;
+        }
+
+        if (options.showHelp || options.showVersion)
+        {
+            std::cout << (options.showHelp ? ProgramOptions::helpText() : "qv-krt-free " + getApplicationVersion() + "\n");
+            end (0);
+            return;
+        }
+
+        // Before anything can take long: a signal from now on ends the program cleanly.
+        installEndSignals();
+
+        processor = std::make_unique<DararAudioProcessor>();
+        stateFile = std::make_unique<StateFile> (options.stateFile == juce::File() ? ProgramOptions::defaultStateFile()
+                                                                                  : options.stateFile);
+        juce::String stateMessage;
+        const auto loaded = stateFile->load (*processor, stateMessage);
+
+        if (loaded == StateFile::LoadResult::damaged)
+            std::cerr << "qv-krt-free: " << stateMessage << std::endl;
+        else if (loaded == StateFile::LoadResult::loaded)
+            std::cout << "qv-krt-free: state loaded from " << stateFile->getFile().getFullPathName() << std::endl;
+
+        session = std::make_unique<JackSession> (*processor);
+
+        if (! session->open (options, error))
+        {
+            std::cerr << "qv-krt-free: " << error << std::endl;
+            session.reset();
+            end (1);
+            return;
+        }
+
+        sessionRan = true;
+
+        for (const auto& problem : session->connect (options.connectIn, options.connectOut))
+            std::cerr << "qv-krt-free: " << problem << std::endl;
+
+        if (options.play)
+            session->startTransport();
+        else if (options.stop)
+            session->stopTransport();
+
+        std::cout << "qv-krt-free: running as JACK client \"" << jack_get_client_name (session->getClient()) << "\", "
+                  << (session->isLeading() ? "leading the transport" : "following the transport") << std::endl;
+
+        if (! options.noGui)
+        {
+            window = std::make_unique<JackMainWindow> (*processor, *session, [this] { return saveState(); });
+
+            if (loaded == StateFile::LoadResult::damaged)
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "QV-KRT_free", stateMessage);
+        }
+
+        startTimer (50);
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+
+        // Notes off while the editor and the processor are still there, then the state.
+        if (session != nullptr)
+            session->close();
+
+        // Saved only after a session: a program that could not reach JACK
+        // changed nothing and writes nothing.
+        if (sessionRan)
+        {
+            const auto message = saveState();
+            std::cout << "qv-krt-free: " << message << std::endl;
+        }
+
+        window.reset();
+        session.reset();
+        processor.reset();
+    }
+
+    void systemRequestedQuit() override    { quit(); }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+private:
+    void end (int code)
+    {
+        setApplicationReturnValue (code);
+        quit();
+    }
+
+    juce::String saveState()
+    {
+        juce::String message;
+        stateFile->save (*processor, message);
+        return message;
+    }
+
+    void timerCallback() override
+    {
+        if (const int sig = endSignal.exchange (0); sig != 0)
+        {
+            std::cout << "qv-krt-free: " << (sig == SIGINT ? "SIGINT" : "SIGTERM") << ", ending" << std::endl;
+            stopTimer();
+            quit();
+        }
+        else if (session != nullptr && session->serverHasGone())
+        {
+            const auto reason = session->getShutdownReason();
+            std::cerr << "qv-krt-free: the JACK server has gone away"
+                      << (reason.isNotEmpty() ? " (" + reason + ")" : juce::String()) << "; ending" << std::endl;
+            stopTimer();
+            end (3);
+        }
+    }
+
+    ProgramOptions options;
+    std::unique_ptr<DararAudioProcessor> processor;
+    std::unique_ptr<StateFile> stateFile;
+    std::unique_ptr<JackSession> session;
+    std::unique_ptr<JackMainWindow> window;
+    bool sessionRan = false;
+};
+
+START_JUCE_APPLICATION (QvJackApplication)
