@@ -11,6 +11,8 @@ set(QVKRT_SOURCES
     plugin/QvParamBase.cpp
     plugin/TransportTracker.cpp
     plugin/MidiClipExport.cpp
+    plugin/MidiLearn.cpp
+    plugin/StepRecorder.cpp
     state/DararProcessorState.cpp
     state/PresetFileActions.cpp
     state/QvParamSnapshots.cpp
