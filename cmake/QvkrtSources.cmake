@@ -38,6 +38,7 @@ set(QVKRT_SOURCES
     gui/DaRAR_GuiMain.cpp
     gui/DararAudioProcessorEditor.cpp
     gui/DararAudioProcessorEditorMenus.cpp
+    gui/MidiLearnMouseCatcher.cpp
     plugin/QvParamLaneOps.cpp
 )
 list(TRANSFORM QVKRT_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/../")
