@@ -47,7 +47,7 @@ DararAudioProcessorEditor::DararAudioProcessorEditor (DararAudioProcessor& p)
                                                p.getRootValue(), p.getScaleValue(), p.getTranspositionValue());
     addAndMakeVisible (*mainGui);
 
-    // Right-clicks on bound controls offer MIDI learn; the layer draws nothing.
+    // Right-clicks on bound controls offer MIDI learn.
     midiLearnCatcher = std::make_unique<MidiLearnMouseCatcher> (p, *mainGui,
         [this] (const PopupMenu& menu, Component*, std::function<void (int)> onChosen)
         {
@@ -55,7 +55,6 @@ DararAudioProcessorEditor::DararAudioProcessorEditor (DararAudioProcessor& p)
                                                 .withStandardItemHeight ((int) (getHeight() * 0.045)),
                       std::move (onChosen));
         });
-    addAndMakeVisible (*midiLearnCatcher);
 
     // Each block's "Step Rec" switch and the step its recording writes next.
     for (int i = 0; i < 3; ++i)
@@ -128,9 +127,6 @@ void DararAudioProcessorEditor::resized()
 {
     if (mainGui != nullptr)
         mainGui->setBounds (getLocalBounds());
-
-    if (midiLearnCatcher != nullptr)
-        midiLearnCatcher->setBounds (getLocalBounds());
 
     if (resizer != nullptr)
     {

@@ -41,8 +41,7 @@ MidiLearnMouseCatcher::MidiLearnMouseCatcher (DararAudioProcessor& p, Component&
                                               std::function<void (const PopupMenu&, Component*, std::function<void (int)>)> show)
     : processor (p), content (c), showMenu (std::move (show))
 {
-    setName ("MIDI learn");
-    setInterceptsMouseClicks (true, false);
+    content.addMouseListener (this, true);
     refreshTooltips();
     startTimer (250);
 }
@@ -50,12 +49,12 @@ MidiLearnMouseCatcher::MidiLearnMouseCatcher (DararAudioProcessor& p, Component&
 MidiLearnMouseCatcher::~MidiLearnMouseCatcher()
 {
     stopTimer();
+    content.removeMouseListener (this);
 }
 
 Component* MidiLearnMouseCatcher::findControlAt (Point<int> p) const
 {
-    const auto inContent = content.getLocalPoint (this, p);
-    return content.getLocalBounds().contains (inContent) ? deepestControlAt (content, inContent) : nullptr;
+    return content.getLocalBounds().contains (p) ? deepestControlAt (content, p) : nullptr;
 }
 
 int MidiLearnMouseCatcher::findParameterAt (Point<int> p) const
@@ -64,13 +63,6 @@ int MidiLearnMouseCatcher::findParameterAt (Point<int> p) const
         return processor.getParamIndex (control->getProperties()[paramIdProperty].toString());
 
     return -1;
-}
-
-bool MidiLearnMouseCatcher::hitTest (int x, int y)
-{
-    // The pointer's buttons are known before the click is dispatched: only a
-    // right-click on a bound control stops here.
-    return ModifierKeys::currentModifiers.isPopupMenu() && findParameterAt ({ x, y }) >= 0;
 }
 
 PopupMenu MidiLearnMouseCatcher::buildMenu (int index) const
@@ -99,16 +91,20 @@ void MidiLearnMouseCatcher::perform (int item, int index)
 
 void MidiLearnMouseCatcher::mouseDown (const MouseEvent& e)
 {
-    const int index = findParameterAt (e.getPosition());
-
-    if (index < 0 || ! e.mods.isPopupMenu())
+    if (! e.mods.isPopupMenu())
         return;
 
-    Component::SafePointer<MidiLearnMouseCatcher> self (this);
-    showMenu (buildMenu (index), findControlAt (e.getPosition()), [self, index] (int item)
+    const auto position = e.getEventRelativeTo (&content).getPosition();
+    const int index = findParameterAt (position);
+
+    if (index < 0)
+        return;
+
+    // The menu may answer after this listener is gone (the editor closed).
+    showMenu (buildMenu (index), findControlAt (position), [this, index, alive = std::weak_ptr<bool> (aliveToken)] (int item)
     {
-        if (self != nullptr)
-            self->perform (item, index);
+        if (! alive.expired())
+            perform (item, index);
     });
 }
 

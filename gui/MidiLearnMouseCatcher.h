@@ -3,16 +3,16 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 class DararAudioProcessor;
 
-/** MIDI learn in the editor. An invisible layer over the whole editor that
-    takes a right-click (and only that) on any control bound to a parameter
-    and offers "MIDI Learn" and "Forget MIDI" for that parameter; other
-    mouse events pass through to the controls below. Controls name their
-    parameter in the component property "qvParamId"; the bound ones get
-    the controller and channel in their tooltips. */
-class MidiLearnMouseCatcher : public juce::Component,
+/** MIDI learn in the editor: listens to the mouse over all of the editor's
+    content, and a right-click on any control bound to a parameter offers
+    "MIDI Learn" and "Forget MIDI" for that parameter. Controls name their
+    parameter in the component property "qvParamId"; the bound ones get the
+    controller and channel in their tooltips. */
+class MidiLearnMouseCatcher : public juce::MouseListener,
                               private juce::Timer
 {
 public:
@@ -24,14 +24,13 @@ public:
                            std::function<void (const juce::PopupMenu&, juce::Component* target, std::function<void (int)>)> showMenu);
     ~MidiLearnMouseCatcher() override;
 
-    /** The parameter index of the control at a point of this layer, or -1. */
+    /** The parameter index of the control at a point of the content, or -1. */
     int findParameterAt (juce::Point<int>) const;
     /** The menu for a parameter, as the right-click shows it. */
     juce::PopupMenu buildMenu (int parameterIndex) const;
     /** Acts on a chosen item for a parameter. */
     void perform (int item, int parameterIndex);
 
-    bool hitTest (int x, int y) override;
     void mouseDown (const juce::MouseEvent&) override;
 
     /** Refreshes the tooltips of the bound controls when the bindings changed. */
@@ -44,6 +43,7 @@ private:
     DararAudioProcessor& processor;
     juce::Component& content;
     std::function<void (const juce::PopupMenu&, juce::Component*, std::function<void (int)>)> showMenu;
+    std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
     juce::uint32 shownGeneration = 0;
     int shownLearnTarget = -2;
 

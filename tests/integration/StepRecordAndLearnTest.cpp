@@ -5,6 +5,8 @@
 
 #include "HostArgs.h"
 
+#include "gui/DaRAR_GuiMain.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -202,3 +204,82 @@ INSTANTIATE_TEST_SUITE_P (Formats, StepRecordEndToEnd, ::testing::ValuesIn (ever
                           [] (const auto& info) { return std::string (formatName (info.param)); });
 INSTANTIATE_TEST_SUITE_P (Formats, MidiLearnEndToEnd, ::testing::ValuesIn (everyFormat),
                           [] (const auto& info) { return std::string (formatName (info.param)); });
+
+//==============================================================================
+// In a real window: MIDI learn through the right-click menu, four steps
+// recorded from keys after a click on block 1's "Step Rec" badge, and the
+// last of them undone with the undo button.
+namespace
+{
+    constexpr int editorWidth = 954, editorHeight = 702;
+
+    bool isOnPath (const juce::String& program)
+    {
+        for (auto dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+            if (dir.isNotEmpty() && juce::File (dir).getChildFile (program).existsAsFile())
+                return true;
+
+        return false;
+    }
+
+    juce::String at (juce::Point<int> p)   { return "$(( {x} + " + juce::String (p.x) + " )) $(( {y} + " + juce::String (p.y) + " ))"; }
+}
+
+TEST (EditorStepRecordAndLearn, LearnByRightClickRecordFourStepsUndoOne)
+{
+    if (! isOnPath ("xvfb-run") || ! isOnPath ("xdotool"))
+        GTEST_SKIP() << "needs xvfb-run and xdotool";
+
+    const auto stateFile = scratchDir ("EditorStepRecordAndLearn").getChildFile ("played.state");
+    const auto main = DaRAR_GuiMain::Layout::compute (editorWidth, editorHeight);
+
+    // Block 2's first pitch bar, high in its lane (clear of the note names).
+    const auto panel2 = main.blockPanels[1];
+    const auto lanes2 = SeqBlock::Layout::compute (panel2.getWidth(), panel2.getHeight());
+    const auto bars = MultiSliderLane::computeBarGeometry (lanes2.pitchLane.getWidth(), 4, 0.019);
+    const juce::Point<int> pitchBar { panel2.getX() + lanes2.pitchLane.getX() + bars.x[0] + bars.barWidth / 2,
+                                      panel2.getY() + lanes2.pitchLane.getY() + lanes2.pitchLane.getHeight() / 4 };
+
+    const auto panel1 = main.blockPanels[0];
+    const auto badge = SeqBlock::Layout::compute (panel1.getWidth(), panel1.getHeight()).badge.translated (panel1.getX(), panel1.getY());
+
+    // One beat a second. The menu's first item is "MIDI Learn", chosen by key.
+    juce::String command;
+    command << "xdotool sleep 1 mousemove " << at (pitchBar) << " sleep 0.3 click 3 sleep 0.8"
+            << " key Down sleep 0.3 key Return sleep 2.5"                                // the controller comes at beat 3.5
+            << " mousemove " << at (badge.getCentre()) << " sleep 0.3 click 1 sleep 4"  // keys at beats 6 to 7.5
+            << " mousemove " << at (main.undo.getCentre()) << " sleep 0.3 click 1 sleep 1";
+
+    juce::ChildProcess host;
+    ASSERT_TRUE (host.start (juce::StringArray { "xvfb-run", "-a", QVHOST_EXECUTABLE, "--interact", command,
+                                                 "--size", juce::String (editorWidth) + "x" + juce::String (editorHeight),
+                                                 "--bpm", "60", "--beats", "11",
+                                                 "--cc", "b3.5,1,20,127", "--cc", "b4,1,20,127",
+                                                 "--note-on", "b6,1,60,100", "--note-on", "b6.5,1,62,100",
+                                                 "--note-on", "b7,1,64,100", "--note-on", "b7.5,1,65,100",
+                                                 "--no-events", "--save-state", stateFile.getFullPathName() },
+                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = host.readAllProcessOutput();
+    ASSERT_TRUE (host.waitForProcessToFinish (120000)) << output;
+    ASSERT_EQ (host.getExitCode(), 0u) << output;
+
+    const auto r = runHost (PluginFormat::vst2, { "--load-state", stateFile.getFullPathName(), "--params", "--print-state" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto state = printedState (r);
+    ASSERT_NE (state, nullptr) << r.output;
+
+    EXPECT_EQ (state->getStringAttribute ("midiMappings"), "1:20:block2_pitch_step1") << output;
+    EXPECT_DOUBLE_EQ (state->getDoubleAttribute ("block2_pitch_step1"), 1.0) << "the learned controller moved it";
+
+    // 60, 62 and 64 one octave up; the fourth key was undone.
+    const double pitches[] = { 0.0, 2.0 / 11.0, 4.0 / 11.0, 0.0 };
+    const double octaves[] = { 0.75, 0.75, 0.75, 0.5 };
+
+    for (int step = 0; step < 4; ++step)
+    {
+        SCOPED_TRACE (step + 1);
+        const auto n = juce::String (step + 1);
+        EXPECT_NEAR (state->getDoubleAttribute ("block1_pitch_step" + n), pitches[step], 1.0e-6);
+        EXPECT_NEAR (state->getDoubleAttribute ("block1_oct_step" + n), octaves[step], 1.0e-6);
+    }
+}
