@@ -85,11 +85,13 @@ void MidiLearn::handleRemote (const juce::uint8* data, int numBytes) noexcept
             RemoteSysEx::parse (data, numBytes, RemoteSysEx::forget, value);
             unbind (value);
             changedOnAudioThread.store (true, std::memory_order_release);
+            messageWork.store (true, std::memory_order_release);
             break;
 
         case RemoteSysEx::clearAll:
             unbindAll();
             changedOnAudioThread.store (true, std::memory_order_release);
+            messageWork.store (true, std::memory_order_release);
             break;
 
         default:
@@ -119,6 +121,7 @@ void MidiLearn::handleEvent (const juce::uint8* data, int numBytes) noexcept
         {
             bind (slot, target);
             changedOnAudioThread.store (true, std::memory_order_release);
+            messageWork.store (true, std::memory_order_release);
             return;
         }
     }
@@ -147,6 +150,7 @@ void MidiLearn::applyController (int index, int value) noexcept
         p->setValue (normalised);
 
     moved[(size_t) index / 32].fetch_or (std::uint32_t { 1 } << (index % 32), std::memory_order_relaxed);
+    messageWork.store (true, std::memory_order_release);
 }
 
 void MidiLearn::bind (int slot, int parameterIndex) noexcept
@@ -238,18 +242,14 @@ void MidiLearn::clearAll()
 
 bool MidiLearn::hasMessageThreadWork() const noexcept
 {
-    if (changedOnAudioThread.load (std::memory_order_relaxed) || adoptTable.load (std::memory_order_relaxed) || openGestures.load (std::memory_order_relaxed) > 0)
-        return true;
-
-    for (const auto& word : moved)
-        if (word.load (std::memory_order_relaxed) != 0)
-            return true;
-
-    return false;
+    // Once per audio block: two loads.
+    return messageWork.load (std::memory_order_relaxed) || openGestures.load (std::memory_order_relaxed) > 0;
 }
 
 bool MidiLearn::runMessageThreadWork()
 {
+    // Cleared before the work is read: what comes meanwhile sets it again.
+    messageWork.exchange (false, std::memory_order_acquire);
     bool busy = false;
 
     if (adoptTable.exchange (false, std::memory_order_acquire))
@@ -363,4 +363,5 @@ void MidiLearn::loadStateText (const juce::String& text)
 
     tableChanged();
     adoptTable.store (true, std::memory_order_release);
+    messageWork.store (true, std::memory_order_release);
 }

@@ -142,6 +142,7 @@ private:
     std::atomic<std::uint32_t> generation { 0 };
     std::atomic<bool> changedOnAudioThread { false };
     std::atomic<bool> adoptTable { false };         // a restored table becomes the committed one
+    std::atomic<bool> messageWork { false };        // any of the above, or a moved parameter
 
     // Parameters moved by a controller and not yet reported to the host.
     std::array<std::atomic<std::uint32_t>, (ParamIndex::numParams + 31) / 32> moved {};

@@ -61,10 +61,11 @@ SeqBlock::SeqBlock (AudioProcessorValueTreeState& state, Button::Listener* butto
     for (auto& lane : normalLanes)
         addAndMakeVisible (*lane);
 
-    addAndMakeVisible (*stepLed);
-
+    // The badge's switch lies beside the lanes, under nothing.
     stepRecBadge = std::make_unique<StepRecBadge> (blockIndex);
     addAndMakeVisible (*stepRecBadge);
+
+    addAndMakeVisible (*stepLed);
 
     setOpaque (true);
     followRefreshTimer();
