@@ -65,6 +65,12 @@ public:
     template <typename ProcessRange>
     void process (const juce::MidiBuffer& midi, int from, int to, bool lastRange, ProcessRange&& processRange) noexcept
     {
+        if (! active.load (std::memory_order_relaxed) && midi.isEmpty())
+        {
+            processRange (from, to);
+            return;
+        }
+
         if (! active.load (std::memory_order_relaxed))
         {
             // Only the plug-in's own messages can start learning.

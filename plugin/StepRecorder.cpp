@@ -52,7 +52,7 @@ void StepRecorder::prepare (double rate) noexcept
         sampleRate = rate;
 }
 
-void StepRecorder::processIncoming (const juce::MidiBuffer& midi, int numSamples, SequencerEngine& engine) noexcept
+void StepRecorder::readIncoming (const juce::MidiBuffer& midi, int numSamples, SequencerEngine& engine) noexcept
 {
     for (const auto event : midi)
     {

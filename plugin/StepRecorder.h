@@ -57,7 +57,14 @@ public:
     void prepare (double sampleRate) noexcept;
     /** Reads one block's incoming MIDI: the recording switch, and while a
         block records its note-ons and sustain pedal. */
-    void processIncoming (const juce::MidiBuffer& midi, int numSamples, SequencerEngine& engine) noexcept;
+    void processIncoming (const juce::MidiBuffer& midi, int numSamples, SequencerEngine& engine) noexcept
+    {
+        // Most blocks bring nothing and close no chord.
+        if (midi.isEmpty() && ! chordPending)
+            clock += numSamples;
+        else
+            readIncoming (midi, numSamples, engine);
+    }
 
     /** The switch message for a block (0..2, or -1 to stop). */
     static juce::MidiMessage makeSwitchMessage (int block);
@@ -70,6 +77,7 @@ public:
     int applyPendingSteps (QvParamBase& params);
 
 private:
+    void readIncoming (const juce::MidiBuffer& midi, int numSamples, SequencerEngine& engine) noexcept;
     void handleNoteOn (int note, int velocity, juce::int64 time, SequencerEngine& engine) noexcept;
     void handlePedal (int channel, int value, SequencerEngine& engine) noexcept;
     void flushChord() noexcept;
