@@ -222,6 +222,7 @@ void MidiLearn::changeWithUndo (const Table& after)
 
 void MidiLearn::forget (int parameterIndex)
 {
+    commitAudioThreadChanges();
     auto after = readTable();
 
     for (auto& entry : after)
@@ -236,8 +237,32 @@ void MidiLearn::forget (int parameterIndex)
 
 void MidiLearn::clearAll()
 {
+    commitAudioThreadChanges();
     requestLearn (-1);
     changeWithUndo (Table {});
+}
+
+bool MidiLearn::commitAudioThreadChanges()
+{
+    if (adoptTable.exchange (false, std::memory_order_acquire))
+        committed = readTable();
+
+    if (! changedOnAudioThread.exchange (false, std::memory_order_acquire))
+        return false;
+
+    const auto after = readTable();
+    const auto before = committed;
+    committed = after;
+
+    if (after != before)
+    {
+        // Already in force; the undo history records it as done.
+        params.beginUndoTransaction();
+        params.getUndoManager().perform (new Change (*this, before, after));
+        params.beginUndoTransaction();
+    }
+
+    return true;
 }
 
 bool MidiLearn::hasMessageThreadWork() const noexcept
@@ -250,26 +275,7 @@ bool MidiLearn::runMessageThreadWork()
 {
     // Cleared before the work is read: what comes meanwhile sets it again.
     messageWork.exchange (false, std::memory_order_acquire);
-    bool busy = false;
-
-    if (adoptTable.exchange (false, std::memory_order_acquire))
-        committed = readTable();
-
-    if (changedOnAudioThread.exchange (false, std::memory_order_acquire))
-    {
-        busy = true;
-        const auto after = readTable();
-        const auto before = committed;
-        committed = after;
-
-        if (after != before)
-        {
-            // Already in force; the undo history records it as done.
-            params.beginUndoTransaction();
-            params.getUndoManager().perform (new Change (*this, before, after));
-            params.beginUndoTransaction();
-        }
-    }
+    bool busy = commitAudioThreadChanges();
 
     const auto now = juce::Time::getMillisecondCounterHiRes();
 

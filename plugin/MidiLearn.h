@@ -137,6 +137,9 @@ private:
     Table readTable() const noexcept;
     void writeTable (const Table&) noexcept;
     void changeWithUndo (const Table& after);
+    /** Message thread: bindings the audio thread made (or a restore) become
+        the committed table, the audio thread's as an undo step; true when there were any. */
+    bool commitAudioThreadChanges();
     void tableChanged() noexcept;
 
     struct Change;

@@ -162,6 +162,19 @@ TEST (StepRecordTest, WhileRecordingNotesNeitherTriggerNorTranspose)
     EXPECT_FALSE (h.log.noteOnNotes().empty());
 }
 
+TEST (StepRecordTest, RecordsWhileTheTransportIsStoppedLongAfterTheNoteOffSweep)
+{
+    ProcessorHarness h;
+    auto& p = h.proc();
+    h.stop (80);    // past the stop's note-off sweep: the engine is no longer run
+    p.getStepRecorder().setRecordingBlock (1);
+    h.runBlock (512, events ({ { on (53, 64), 0 } }));
+    settle (h);
+
+    EXPECT_EQ (stepOf (p, 1, 0), (StepValues { 5, 2, true, 64 }));
+    EXPECT_TRUE (h.log.noteOnNotes().empty());
+}
+
 TEST (StepRecordTest, TheSwitchMessageStartsABlockAtItsFirstStep)
 {
     ProcessorHarness h;
