@@ -11,6 +11,8 @@ set(QVKRT_SOURCES
     plugin/QvParamBase.cpp
     plugin/TransportTracker.cpp
     plugin/MidiClipExport.cpp
+    plugin/MidiLearn.cpp
+    plugin/StepRecorder.cpp
     state/DararProcessorState.cpp
     state/FactoryPresetFolder.cpp
     state/PatternHistory.cpp
@@ -39,6 +41,7 @@ set(QVKRT_SOURCES
     gui/DaRAR_GuiMain.cpp
     gui/DararAudioProcessorEditor.cpp
     gui/DararAudioProcessorEditorMenus.cpp
+    gui/MidiLearnMouseCatcher.cpp
     plugin/QvParamLaneOps.cpp
 )
 list(TRANSFORM QVKRT_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/../")

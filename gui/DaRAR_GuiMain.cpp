@@ -177,6 +177,7 @@ DaRAR_GuiMain::DaRAR_GuiMain (AudioProcessorValueTreeState& valueTreeState,
     muteButton->setClickingTogglesState (true);
     addAndMakeVisible (*muteButton);
     muteAttachment = std::make_unique<AudioProcessorValueTreeState::ButtonAttachment> (valueTreeState, "midioutmute", *muteButton);
+    muteButton->getProperties().set ("qvParamId", "midioutmute");     // MIDI learn finds the button's parameter
 
     auto makeUndoRedo = [&] (const char* id, const char* text)
     {

@@ -47,6 +47,22 @@ DararAudioProcessorEditor::DararAudioProcessorEditor (DararAudioProcessor& p)
                                                p.getRootValue(), p.getScaleValue(), p.getTranspositionValue());
     addAndMakeVisible (*mainGui);
 
+    // Right-clicks on bound controls offer MIDI learn.
+    midiLearnCatcher = std::make_unique<MidiLearnMouseCatcher> (p, *mainGui,
+        [this] (const PopupMenu& menu, Component*, std::function<void (int)> onChosen)
+        {
+            showMenu (menu, PopupMenu::Options().withMousePosition().withParentComponent (getTopLevelComponent())
+                                                .withStandardItemHeight ((int) (getHeight() * 0.045)),
+                      std::move (onChosen));
+        });
+
+    // Each block's "Step Rec" switch and the step its recording writes next.
+    for (int i = 0; i < 3; ++i)
+        if (auto* panel = mainGui->getBlockPanel (i))
+            panel->setStepRecording ([&p] { return p.getStepRecorder().getRecordingBlock(); },
+                                     [&p, i] { return p.getStepRecorder().getCursor (i); },
+                                     [&p, i] (bool on) { p.getStepRecorder().setRecordingBlock (on ? i : -1); });
+
     resizer = std::make_unique<ResizableCornerComponent> (this, &constrainer);
     addAndMakeVisible (*resizer);
 
@@ -97,6 +113,7 @@ DararAudioProcessorEditor::~DararAudioProcessorEditor()
 
     masterReference.clear();
 
+    midiLearnCatcher.reset();
     mainGui.reset();
     resizer.reset();
     tooltipWindow.setLookAndFeel (nullptr);

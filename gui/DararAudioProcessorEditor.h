@@ -2,6 +2,7 @@
 
 #include "DaRAR_GuiMain.h"
 #include "MidiExportPanel.h"
+#include "MidiLearnMouseCatcher.h"
 #include "gui/lookandfeel/daRAR_CLAF_Main.h"
 #include "state/PresetFileActions.h"
 #include "state/QvRUNE_PluginMenuPresetHandler.h"
@@ -100,6 +101,13 @@ public:
     daRAR_CLAF_Main& getMainLookAndFeel() noexcept                      { return mainLookAndFeel; }
     juce::TooltipWindow& getTooltipWindow() noexcept                    { return tooltipWindow; }
     juce::PopupMenu::LookAndFeelMethods& getMenuLookAndFeel() noexcept  { return menuLookAndFeel; }
+    /** The layer that offers MIDI learn on a right-click over a bound control. */
+    MidiLearnMouseCatcher& getMidiLearnCatcher() noexcept               { return *midiLearnCatcher; }
+
+    /** Plug-in menu commands of MIDI learn. */
+    enum MidiMenuCommand { cmdClearMidiMappings = 100000020, cmdCancelMidiLearn = 100000021 };
+    /** The plug-in menu: its fixed items, then those of MIDI learn. */
+    juce::PopupMenu buildFullPluginMenu() const;
 
 private:
     void showMenu (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)> onChosen);
@@ -109,6 +117,7 @@ private:
     bool dispatchRowButton (const juce::String& id);
 
     std::unique_ptr<DaRAR_GuiMain> mainGui;
+    std::unique_ptr<MidiLearnMouseCatcher> midiLearnCatcher;
     DararAudioProcessor& processor;
     daRAR_CLAF_Main mainLookAndFeel;
     std::unique_ptr<juce::ResizableCornerComponent> resizer;

@@ -83,7 +83,25 @@ void DararAudioProcessorEditor::showMenu (const PopupMenu& source, const PopupMe
 void DararAudioProcessorEditor::showPluginMenu (int editorWidth, int editorHeight, Button* button,
                                                 std::function<void (int)> onChosen)
 {
-    showMenu (buildPluginMenu(), pluginMenuOptions (editorWidth, editorHeight, button), std::move (onChosen));
+    showMenu (buildFullPluginMenu(), pluginMenuOptions (editorWidth, editorHeight, button), std::move (onChosen));
+}
+
+PopupMenu DararAudioProcessorEditor::buildFullPluginMenu() const
+{
+    auto menu = buildPluginMenu();
+    const auto& learn = processor.getMidiLearn();
+    bool anyMapping = false;
+
+    for (int slot = 0; slot < MidiLearn::numSlots && ! anyMapping; ++slot)
+        anyMapping = learn.getParameterOf (slot) >= 0;
+
+    menu.addSeparator();
+
+    if (learn.getLearnTarget() >= 0)
+        menu.addItem (cmdCancelMidiLearn, "Cancel MIDI Learn");
+
+    menu.addItem (cmdClearMidiMappings, "Clear All MIDI Mappings", anyMapping);
+    return menu;
 }
 
 void DararAudioProcessorEditor::showPresetMenu (int editorWidth, int editorHeight, Button* button,
@@ -146,6 +164,16 @@ void DararAudioProcessorEditor::performMenuCommand (int itemId)
 
         case cmdBugReport:
             externalLauncher.openPage (getBugReportPage());
+            break;
+
+        case cmdClearMidiMappings:
+            processor.getMidiLearn().clearAll();
+            midiLearnCatcher->refreshTooltips();
+            break;
+
+        case cmdCancelMidiLearn:
+            processor.getMidiLearn().requestLearn (-1);
+            midiLearnCatcher->refreshTooltips();
             break;
 
         case cmdAbout:

@@ -91,6 +91,7 @@ void DararAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     }
 
     transport.setSampleRate (sampleRate);
+    stepRecorder.prepare (sampleRate);
     hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
 
     // Room for a note-on, a note-off and two controller messages at every
@@ -205,7 +206,10 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         midiGateHeld = false;
     }
 
-    if (! allNotesOffSent)
+    stepRecorder.processIncoming (midi, numSamples, *engine);
+    const bool engineRuns = ! allNotesOffSent;
+
+    if (engineRuns)
     {
         // The trigger flags as they stood before this block's MIDI.
         switch (engine->getTriggerMode())
@@ -230,8 +234,13 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
             if (event.samplePosition < numSamples)
                 handleIncomingEvent (event.data, event.numBytes);
 
-        engine->process (outputMidi, 0, runFrom, isPlaying, false);
-        engine->process (outputMidi, runFrom, numSamples, isPlaying, beatSynced);
+        // Bound controllers take effect at their sample positions.
+        midiLearn.process (midi, 0, runFrom, false, [&] (int a, int b) { engine->process (outputMidi, a, b, isPlaying, false); });
+        midiLearn.process (midi, runFrom, numSamples, true, [&] (int a, int b) { engine->process (outputMidi, a, b, isPlaying, beatSynced); });
+    }
+    else
+    {
+        midiLearn.process (midi, 0, numSamples, true, [] (int, int) {});
     }
 
     if (! isPlaying && ! allNotesOffSent)
@@ -317,6 +326,9 @@ void DararAudioProcessor::handleIncomingEvent (const juce::uint8* data, int numB
         return;
 
     midiActivityPending.store (true, std::memory_order_relaxed);
+
+    if (stepRecorder.isRecording())
+        return;     // notes are recorded, not played along with
 
     const auto status = data[0];
     const auto kind = status & 0xf0;
@@ -452,6 +464,12 @@ bool DararAudioProcessor::runMessageThreadWork()
     if (notifyHostOfParameterChanges() > 0)
         busy = true;
 
+    if (stepRecorder.applyPendingSteps (*this) > 0)
+        busy = true;
+
+    if (midiLearn.runMessageThreadWork())
+        busy = true;
+
     if (undoRestartPending.exchange (false, std::memory_order_relaxed))
     {
         busy = true;
@@ -500,6 +518,8 @@ bool DararAudioProcessor::hasMessageThreadWork() const noexcept
         || undoRestartPending.load (std::memory_order_relaxed)
         || getSnapshotTrees().hasPendingWrites()
         || hasParameterChangesForHost()
+        || stepRecorder.hasPendingSteps()
+        || midiLearn.hasMessageThreadWork()
         || rootMirror.get() != publishedRoot.get()
         || scaleMirror.get() != publishedScale.get()
         || transpositionMirror.get() != publishedTransposition.get()

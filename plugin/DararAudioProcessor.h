@@ -2,7 +2,9 @@
 
 #include "MessageWorkWatcher.h"
 #include "MidiAllNoteOffGenerator.h"
+#include "MidiLearn.h"
 #include "QvParamBase.h"
+#include "StepRecorder.h"
 #include "TransportTracker.h"
 #include "engine/SequencerEngine.h"
 #include "state/AudioStateManager.h"
@@ -86,6 +88,9 @@ public:
     int getCurrentBlockIndex() const noexcept             { return engine->getCurrentBlockIndex(); }
     int getCurrentStep() const noexcept                   { return engine->getCurrentStep(); }
     bool isMidiChannelLocked() const noexcept             { return midiChannelLock; }
+    /** Step recording from incoming notes, and controllers bound to parameters. */
+    StepRecorder& getStepRecorder() noexcept              { return stepRecorder; }
+    MidiLearn& getMidiLearn() noexcept                    { return midiLearn; }
 
 protected:
     void sendStepValueToEngine (int index, float realValue) override;
@@ -135,6 +140,8 @@ private:
     int stopCountdown = stopCountdownBlocks;
 
     TransportTracker transport;
+    StepRecorder stepRecorder;
+    MidiLearn midiLearn { *this };
     juce::MidiBuffer outputMidi;            // pre-sized in prepareToPlay
     std::atomic<bool> undoRestartPending { false };
     // Non-zero while a state is being restored (on any thread): the undo

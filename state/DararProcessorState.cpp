@@ -214,6 +214,11 @@ void DararAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (auto xml = createStateXml())
     {
         xml->setAttribute ("randomSeed", juce::String ((juce::int64) getRandomSeed()));
+
+        // Controller bindings belong to the instance too; none: no attribute.
+        if (const auto mappings = midiLearn.toStateText(); mappings.isNotEmpty())
+            xml->setAttribute ("midiMappings", mappings);
+
         copyXmlToBinary (*xml, destData);
     }
 }
@@ -292,6 +297,9 @@ void DararAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         loadStateFromXml (xml.get());
 
         if (xml->hasTagName ("DARAR"))
+        {
             setRandomSeed (readSeed (*xml));
+            midiLearn.loadStateText (xml->getStringAttribute ("midiMappings"));
+        }
     }
 }

@@ -13,6 +13,7 @@ ComboBoxItemIdAttachment::ComboBoxItemIdAttachment (AudioProcessorValueTreeState
                   s.undoManager)
 {
     comboBox.addListener (this);
+    comboBox.getProperties().set ("qvParamId", parameterId);    // MIDI learn finds the box's parameter
     attachment.sendInitialUpdate();
     state.addParameterListener (parameterId, this);
 }

@@ -21,9 +21,10 @@ public:
     void mouseMove (const juce::MouseEvent& e) override   { handleCoverMouse (e); }
     void mouseEnter (const juce::MouseEvent& e) override  { handleCoverMouse (e); }
     void mouseExit (const juce::MouseEvent& e) override   { handleCoverMouse (e); }
-    void mouseDown (const juce::MouseEvent& e) override   { handleCoverMouse (e); }
-    void mouseDrag (const juce::MouseEvent& e) override   { handleCoverMouse (e); }
-    void mouseUp (const juce::MouseEvent& e) override     { handleCoverMouse (e); }
+    // A right-click edits nothing: it opens the MIDI learn menu of the step.
+    void mouseDown (const juce::MouseEvent& e) override   { if (! e.mods.isPopupMenu()) handleCoverMouse (e); }
+    void mouseDrag (const juce::MouseEvent& e) override   { if (! e.mods.isPopupMenu()) handleCoverMouse (e); }
+    void mouseUp (const juce::MouseEvent& e) override     { if (! e.mods.isPopupMenu()) handleCoverMouse (e); }
 
     virtual void handleCoverMouse (const juce::MouseEvent&) = 0;
 

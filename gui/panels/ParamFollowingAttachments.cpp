@@ -26,6 +26,7 @@ void ParamFollowingAttachments::add (const String& parameterId, Control& control
     }
 
     auto attachment = std::make_shared<AttachmentType> (*parameter, control, state.undoManager);
+    control.getProperties().set ("qvParamId", parameterId);     // MIDI learn finds the control's parameter
     auto entry = std::make_unique<Entry>();
     entry->parameterId = parameterId;
     entry->refresh = [a = attachment.get()] { a->sendInitialUpdate(); };

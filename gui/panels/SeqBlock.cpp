@@ -61,6 +61,10 @@ SeqBlock::SeqBlock (AudioProcessorValueTreeState& state, Button::Listener* butto
     for (auto& lane : normalLanes)
         addAndMakeVisible (*lane);
 
+    // The badge's switch lies beside the lanes, under nothing.
+    stepRecBadge = std::make_unique<StepRecBadge> (blockIndex);
+    addAndMakeVisible (*stepRecBadge);
+
     addAndMakeVisible (*stepLed);
 
     setOpaque (true);
@@ -72,6 +76,7 @@ SeqBlock::~SeqBlock()
     stopFollowingRefreshTimer();
     cancelPendingUpdate();
 
+    stepRecBadge.reset();
     stepLed.reset();
 
     for (auto& lane : normalLanes)
@@ -126,8 +131,24 @@ void showLitStep (SeqBlock_StepLed& led, int s)
 }
 } // namespace
 
+void SeqBlock::setStepRecording (DisplayIntSource recordingSource, DisplayIntSource cursorSource,
+                                 std::function<void (bool)> setRecording)
+{
+    recordingBlock = std::move (recordingSource);
+    recordCursor = std::move (cursorSource);
+    stepRecBadge->onSwitch = std::move (setRecording);
+    timerCallback();
+}
+
 void SeqBlock::timerCallback()
 {
+    if (recordingBlock != nullptr)
+    {
+        const bool recording = recordingBlock() == blockIndex;
+        stepRecBadge->setRecording (recording);
+        stepLed->setCursorStep (recording && recordCursor != nullptr ? recordCursor() : -1);
+    }
+
     if (playingBlock != nullptr && playingBlock() == blockIndex)
     {
         const int s = playingStep != nullptr ? playingStep() : -1;
@@ -237,4 +258,5 @@ void SeqBlock::resized()
         normalLanes[i]->setBounds (l.normalLanes[i]);
 
     stepLed->setBounds (l.stepLed);
+    stepRecBadge->setBounds (l.badge);
 }

@@ -6,6 +6,7 @@
 #include "gui/panels/SeqDirButton.h"
 #include "gui/panels/SnapshotButton.h"
 #include "gui/panels/StepValueRndRstPanel.h"
+#include "gui/panels/StepRecBadge.h"
 #include "gui/panels/StepValueShiftArrow.h"
 
 #include <array>
@@ -59,6 +60,11 @@ public:
     SeqBlock_StepLed& getStepLed() noexcept             { return *stepLed; }
     int getLastShownStep() const noexcept               { return lastShownStep; }
 
+    /** Step recording: which block records (-1: none) and the step it
+        writes next, both polled by the timer, and the badge's switch. */
+    void setStepRecording (DisplayIntSource recordingBlock, DisplayIntSource cursor, std::function<void (bool)> setRecording);
+    StepRecBadge& getStepRecBadge() noexcept            { return *stepRecBadge; }
+
     /** The badge square that shows the block number. */
     juce::Rectangle<int> getBadgeArea() const    { return Layout::compute (getWidth(), getHeight()).badge; }
 
@@ -74,8 +80,10 @@ private:
     std::unique_ptr<MultiSlider_Oct> octLane;
     std::array<std::unique_ptr<MultiSlider_Normal>, numNormalLanes> normalLanes;
     std::unique_ptr<SeqBlock_StepLed> stepLed;
+    std::unique_ptr<StepRecBadge> stepRecBadge;
 
     DisplayIntSource playingStep, playingBlock;
+    DisplayIntSource recordingBlock, recordCursor;
     int lastShownStep = -1;
     bool cleared = false;
 

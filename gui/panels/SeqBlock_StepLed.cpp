@@ -47,25 +47,44 @@ void SeqBlock_StepLed::recomputeColumns()
 
 Rectangle<int> SeqBlock_StepLed::getLitArea() const
 {
-    if (litStep < 0 || litStep >= numSteps)
+    return getColumnArea (litStep);
+}
+
+Rectangle<int> SeqBlock_StepLed::getColumnArea (int step) const
+{
+    if (step < 0 || step >= numSteps)
         return {};
 
     const bool fromLane = barWidthSource != nullptr && positionSource != nullptr && *barWidthSource >= 1;
     const int width = fromLane ? *barWidthSource : columnWidth;
-    const int x = fromLane ? (*positionSource)[(size_t) litStep] : columnX[(size_t) litStep];
+    const int x = fromLane ? (*positionSource)[(size_t) step] : columnX[(size_t) step];
 
     return { x, 0, width, getHeight() };
 }
 
-void SeqBlock_StepLed::paint (Graphics& g)
+void SeqBlock_StepLed::setCursorStep (int step)
 {
-    const auto area = getLitArea();
-
-    if (area.isEmpty())
+    if (step == cursorStep)
         return;
 
-    g.setColour (Colour (columnArgb));
-    g.fillRect (area);
+    repaint (getColumnArea (cursorStep));
+    cursorStep = step;
+    repaint (getColumnArea (cursorStep));
+}
+
+void SeqBlock_StepLed::paint (Graphics& g)
+{
+    if (const auto area = getLitArea(); ! area.isEmpty())
+    {
+        g.setColour (Colour (columnArgb));
+        g.fillRect (area);
+    }
+
+    if (const auto cursor = getColumnArea (cursorStep); ! cursor.isEmpty())
+    {
+        g.setColour (Colour (cursorArgb));
+        g.drawRect (cursor, 2);
+    }
 }
 
 void SeqBlock_StepLed::resized()

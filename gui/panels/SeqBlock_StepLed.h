@@ -23,6 +23,11 @@ public:
     void setLitStep (int step) noexcept     { litStep = step; }
     int getLitStep() const noexcept         { return litStep; }
 
+    /** The step recording writes next, framed in red; -1 shows none. Repaints. */
+    void setCursorStep (int step);
+    int getCursorStep() const noexcept      { return cursorStep; }
+    static constexpr juce::uint32 cursorArgb = 0xdde23a3a;
+
     /** Stores a new step count, recomputes the columns and repaints; nothing if unchanged. */
     void setStepCount (int n);
     int getStepCount() const noexcept       { return stepCount; }
@@ -40,6 +45,8 @@ public:
 
     /** The area that paint fills, empty when nothing is lit. */
     juce::Rectangle<int> getLitArea() const;
+    /** The column of a step (0..7), empty for any other. */
+    juce::Rectangle<int> getColumnArea (int step) const;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -47,6 +54,7 @@ public:
 private:
     int stepCount = 4;
     int litStep = -1;
+    int cursorStep = -1;
     const int blockIndex;
     std::array<int, numSteps> columnX {};
     int columnWidth = 0, columnHeight = 0;

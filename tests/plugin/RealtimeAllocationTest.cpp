@@ -7,6 +7,8 @@
 
 #include "ProcessorHarness.h"
 
+#include "plugin/RemoteSysEx.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -304,4 +306,30 @@ TEST (RealtimeAllocationTest, HostAutomationOnTheAudioThreadAllocatesNothing)
 
     EXPECT_EQ (n, 0);
     EXPECT_GT (host.noteOns, 0);
+}
+
+TEST (RealtimeAllocationTest, StepRecordingAndLearnedControllersAllocateNothing)
+{
+    LeanHost host;
+    host.processor.getStepRecorder().setRecordingBlock (0);
+    host.processor.getMidiLearn().requestLearn (ParamIndex::swing);
+
+    // Learning, a chord, the pedal and moves of two bound controllers, in every block.
+    for (int i = 0; i < 8; ++i)
+    {
+        host.input.addEvent (juce::MidiMessage::controllerEvent (1, 7, i * 15), i * 60);
+        host.input.addEvent (juce::MidiMessage::controllerEvent (2, 8, 127 - i * 15), i * 60 + 5);
+        host.input.addEvent (juce::MidiMessage::noteOn (1, 50 + i, (juce::uint8) 100), i * 60 + 10);
+        host.input.addEvent (juce::MidiMessage::noteOn (1, 47 + i, (juce::uint8) 90), i * 60 + 11);
+        host.input.addEvent (juce::MidiMessage::controllerEvent (1, 64, (i % 2) * 127), i * 60 + 30);
+    }
+
+    host.input.addEvent (RemoteSysEx::make (RemoteSysEx::learn, ParamIndex::stepParam (1, ParamIndex::gate, 2)), 0);
+
+    const auto n = allocationsOnAudioThread ([&] { for (int i = 0; i < 20; ++i) host.block (512, true); },
+                                             [&] { for (int i = 0; i < 400; ++i) host.block (512, true); });
+
+    EXPECT_EQ (n, 0);
+    EXPECT_EQ (host.processor.getMidiLearn().getSlotOf (ParamIndex::swing), MidiLearn::slotOf (0, 7));
+    EXPECT_TRUE (host.processor.getStepRecorder().hasPendingSteps());
 }

@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include "plugin/RemoteSysEx.h"
+
 namespace
 {
     bool parseNumber (const juce::String& text, double& out)
@@ -54,6 +56,46 @@ namespace
     {
         auto fields = juce::StringArray::fromTokens (text, ",", {});
         return fields.size() == 2 && parseNumber (fields[0], a) && parseNumber (fields[1], b);
+    }
+
+    /** "POS,VALUE" of the options that send the plug-in's own messages. */
+    bool parseRemote (const juce::String& option, const juce::String& text, HostOptions::IncomingEvent& e, juce::String& error)
+    {
+        auto fields = juce::StringArray::fromTokens (text, ",", {});
+        fields.trim();
+        const bool needsValue = option != "--forget-all";
+
+        if (fields.size() != (needsValue ? 2 : 1) || ! parsePosition (fields[0], e.atSample, e.position))
+        {
+            error = option + (needsValue ? " needs POS," + juce::String (option == "--step-rec" ? "BLOCK" : "PARAM") : " needs POS")
+                    + ", got " + text;
+            return false;
+        }
+
+        if (option == "--step-rec")
+        {
+            int block = 0;
+
+            if (! parseInt (fields[1], block, 0, 3))
+            {
+                error = "bad block in " + option + " " + text + " (1..3, 0 stops)";
+                return false;
+            }
+
+            e.message = RemoteSysEx::make (RemoteSysEx::stepRecord, block);
+        }
+        else if (option == "--forget-all")
+        {
+            e.message = RemoteSysEx::make (RemoteSysEx::clearAll);
+        }
+        else
+        {
+            // The parameter is found once the plug-in is loaded.
+            e.parameterKey = fields[1];
+            e.message = RemoteSysEx::make (option == "--learn" ? RemoteSysEx::learn : RemoteSysEx::forget, 0);
+        }
+
+        return true;
     }
 
     /** "KEY=VALUE" with a normalised value; the key "bypass" is the format's bypass switch. */
@@ -175,6 +217,7 @@ bool HostOptions::parse (const juce::StringArray& args, juce::String& error)
         else if (arg == "--no-events")                  printEvents = false;
         else if (arg == "--print-blocks")               printBlocks = true;
         else if (arg == "--print-state")                printState = true;
+        else if (arg == "--print-reports")              printReports = true;
         else if (arg == "--resume")                     transport.resume = true;
         else if (arg == "--realtime")                   realtime = true;
         else if (arg == "--format")
@@ -252,6 +295,16 @@ bool HostOptions::parse (const juce::StringArray& args, juce::String& error)
             IncomingEvent e;
 
             if (! parseEvent (arg.substring (2), text, e, error))
+                return false;
+
+            incoming.push_back (e);
+        }
+        else if (arg == "--step-rec" || arg == "--learn" || arg == "--forget" || arg == "--forget-all")
+        {
+            if (! value (text)) return false;
+            IncomingEvent e;
+
+            if (! parseRemote (arg, text, e, error))
                 return false;
 
             incoming.push_back (e);
@@ -425,6 +478,13 @@ the run counted from its first block, "s1200"):
   --note-on POS,CH,NOTE,VEL
   --note-off POS,CH,NOTE[,VEL]
   --cc POS,CH,CONTROLLER,VALUE
+  --step-rec POS,BLOCK     the plug-in's own message that makes block 1..3
+                           record incoming notes (0 stops recording)
+  --learn POS,PARAM        its message that binds the next incoming
+                           controller to a parameter (MIDI learn); PARAM is
+                           the table index or an identifier of --param-ids
+  --forget POS,PARAM       its message that unbinds the parameter's controller
+  --forget-all POS         its message that unbinds every controller
 
 Output:
   every MIDI event the plug-in sends is printed as
@@ -449,6 +509,10 @@ Output:
                            the chunk; VST3: the component state; LV2: the
                            decoded state string), without anything the
                            format's wrapper appends to JUCE's binary XML
+  --print-reports          after the run, print what the plug-in told the
+                           host about its parameters, in order: "report
+                           index=I value=V" for a value, "gesture index=I
+                           begin|end" for a gesture (I as --params lists it)
   --print-state            after the run, print the plug-in's state chunk
                            as text (XML where it is JUCE's binary XML)
   --load-preset FILE       restore a preset file (.qvpreset) as the plug-in's

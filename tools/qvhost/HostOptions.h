@@ -21,6 +21,7 @@ struct HostOptions
         bool atSample = false;      // position is a run sample, else a host beat
         double position = 0.0;
         juce::MidiMessage message;
+        juce::String parameterKey;  // --learn, --forget: the table index or identifier the message names
     };
 
     /** A parameter change during the run, before the first block that
@@ -41,6 +42,7 @@ struct HostOptions
     bool printEvents = true;
     bool printBlocks = false;
     bool printState = false;
+    bool printReports = false;      // what the plug-in tells the host about its parameters
     bool realtime = false;          // each block no sooner than its time in the run
     bool offline = false;           // the plug-in is told it renders offline
 

@@ -1,5 +1,7 @@
 #include "HostSession.h"
 
+#include "plugin/RemoteSysEx.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iostream>
@@ -394,7 +396,24 @@ void HostSession::play (const HostTransport& transport)
             continue;
         }
 
-        incoming[(size_t) block].emplace_back ((int) (sample - blocks[(size_t) block].runSample), e.message);
+        auto message = e.message;
+
+        if (e.parameterKey.isNotEmpty())
+        {
+            // --learn and --forget name a parameter by its place in the plug-in's table.
+            const int index = e.parameterKey.containsOnly ("0123456789") ? e.parameterKey.getIntValue()
+                                                                         : knownIdentifiers.indexOf (e.parameterKey);
+
+            if (index < 0 || index >= 128 * 128)
+            {
+                fail ("warning: unknown parameter " + e.parameterKey + " (give a table index or use --param-ids); not sent");
+                continue;
+            }
+
+            message = RemoteSysEx::make (message.getSysExData()[3], index);
+        }
+
+        incoming[(size_t) block].emplace_back ((int) (sample - blocks[(size_t) block].runSample), message);
     }
 
     juce::MidiBuffer midi;
@@ -435,6 +454,19 @@ void HostSession::play (const HostTransport& transport)
 
             if (options.printEvents)
                 std::cout << MidiReport::formatEvent (e) << '\n';
+        }
+    }
+
+    if (options.printReports)
+    {
+        // Reports come from the plug-in's own threads; they are printed in
+        // the order they came, once the run is over.
+        for (const auto& r : plugin->takeParameterReports())
+        {
+            if (r.kind == HostedPlugin::ParameterReport::valueChange)
+                std::cout << "report index=" << r.index << " value=" << formatValue (r.value) << '\n';
+            else
+                std::cout << "gesture index=" << r.index << (r.kind == HostedPlugin::ParameterReport::gestureBegin ? " begin" : " end") << '\n';
         }
     }
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /** One audio output channel as the format describes it to a host. VST 2
@@ -94,6 +95,35 @@ public:
     /** The state blob exactly as a DAW would store it for this format. */
     virtual juce::MemoryBlock getState() = 0;
     virtual void setState (const juce::MemoryBlock& state) = 0;
+
+    /** What the plug-in told the host about a parameter: a new value (as
+        automation a DAW records), or the begin or end of a gesture. */
+    struct ParameterReport
+    {
+        enum Kind { valueChange, gestureBegin, gestureEnd };
+        int index = 0;
+        Kind kind = valueChange;
+        float value = 0.0f;
+    };
+
+    /** The reports since the last call, in the order they came. */
+    std::vector<ParameterReport> takeParameterReports()
+    {
+        const std::lock_guard<std::mutex> lock (reportLock);
+        return std::exchange (reports, {});
+    }
+
+protected:
+    /** Any thread: the plug-in calls back on its own threads. */
+    void addParameterReport (ParameterReport r)
+    {
+        const std::lock_guard<std::mutex> lock (reportLock);
+        reports.push_back (r);
+    }
+
+private:
+    std::mutex reportLock;
+    std::vector<ParameterReport> reports;
 };
 
 /** Loads a plug-in of the given format ("VST2", "VST3", "LV2") from a file,

@@ -1,5 +1,7 @@
 #include "JuceHostedPlugin.h"
 
+#include <functional>
+
 namespace
 {
     /** Hands the plug-in the transport of the block being processed. */
@@ -52,8 +54,30 @@ struct JuceHostedPlugin::Impl
     int maxBlockSize = 0;
     bool prepared = false;
 
+    /** Hears what the plug-in tells the host about its parameters. */
+    struct ReportListener : public juce::AudioProcessorParameter::Listener
+    {
+        std::function<void (ParameterReport)> sink;
+
+        void parameterValueChanged (int index, float value) override
+        {
+            if (sink) sink ({ index, ParameterReport::valueChange, value });
+        }
+
+        void parameterGestureChanged (int index, bool starting) override
+        {
+            if (sink) sink ({ index, starting ? ParameterReport::gestureBegin : ParameterReport::gestureEnd, 0.0f });
+        }
+    };
+
+    ReportListener reportListener;
+
     ~Impl()
     {
+        if (instance != nullptr)
+            for (auto* p : instance->getParameters())
+                p->removeListener (&reportListener);
+
         if (instance != nullptr && prepared)
             instance->releaseResources();
 
@@ -66,7 +90,13 @@ struct JuceHostedPlugin::Impl
     }
 };
 
-JuceHostedPlugin::JuceHostedPlugin (std::unique_ptr<Impl> i) : impl (std::move (i)) {}
+JuceHostedPlugin::JuceHostedPlugin (std::unique_ptr<Impl> i) : impl (std::move (i))
+{
+    impl->reportListener.sink = [this] (ParameterReport r) { addParameterReport (r); };
+
+    for (auto* p : impl->instance->getParameters())
+        p->addListener (&impl->reportListener);
+}
 JuceHostedPlugin::~JuceHostedPlugin() = default;
 
 std::unique_ptr<JuceHostedPlugin> JuceHostedPlugin::load (const juce::String& formatName,

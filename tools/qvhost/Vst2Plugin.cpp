@@ -10,7 +10,9 @@ namespace vst2
 #include <pluginterfaces/vst2.x/aeffectx.h>
 }
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace vst2;
@@ -92,8 +94,14 @@ struct Vst2Plugin::Impl
 
     // Incoming events, in the layout the interface expects.
     std::vector<VstMidiEvent> inEvents;
+    std::vector<VstMidiSysexEvent> sysexEvents;
+    std::vector<std::vector<juce::uint8>> sysexData;
     juce::HeapBlock<char> inEventList;
     size_t inEventListCapacity = 0;
+
+    // What the plug-in reports of its parameters, from any of its threads.
+    std::function<void (HostedPlugin::ParameterReport)> reportSink;
+    using ParameterReport = HostedPlugin::ParameterReport;
 
     // Outgoing events arrive through the host callback during processing.
     juce::MidiBuffer* collectingOutput = nullptr;
@@ -174,8 +182,14 @@ struct Vst2Plugin::Impl
             case audioMasterTempoAt:
                 return self != nullptr ? (t_fstPtrInt) (self->position.getBpm().orFallback (120.0) * 10000.0) : 0;
             case audioMasterAutomate:
+                if (self != nullptr && self->reportSink) self->reportSink ({ index, ParameterReport::valueChange, opt });
+                return 0;
             case audioMasterBeginEdit:
+                if (self != nullptr && self->reportSink) self->reportSink ({ index, ParameterReport::gestureBegin, 0.0f });
+                return 0;
             case audioMasterEndEdit:
+                if (self != nullptr && self->reportSink) self->reportSink ({ index, ParameterReport::gestureEnd, 0.0f });
+                return 0;
             case audioMasterSizeWindow:
             default:
                 return 0;
@@ -242,11 +256,29 @@ struct Vst2Plugin::Impl
     void sendEvents (const juce::MidiBuffer& midi)
     {
         inEvents.clear();
+        sysexEvents.clear();
+        sysexData.clear();
+
+        for (const auto meta : midi)
+            if (meta.numBytes > 3)
+                sysexData.emplace_back (meta.data, meta.data + meta.numBytes);
+
+        size_t nextSysex = 0;
 
         for (const auto meta : midi)
         {
             if (meta.numBytes > 3)
-                continue;   // system exclusive is not part of what this host feeds
+            {
+                // System exclusive goes by reference to its bytes.
+                VstMidiSysexEvent e {};
+                e.type = kVstSysExType;
+                e.byteSize = (int) sizeof (VstMidiSysexEvent);
+                e.deltaFrames = meta.samplePosition;
+                e.dumpBytes = meta.numBytes;
+                e.sysexDump = reinterpret_cast<char*> (sysexData[nextSysex++].data());
+                sysexEvents.push_back (e);
+                continue;
+            }
 
             VstMidiEvent e {};
             e.type = kVstMidiType;
@@ -256,7 +288,7 @@ struct Vst2Plugin::Impl
             inEvents.push_back (e);
         }
 
-        const auto needed = sizeof (VstEvents) + inEvents.size() * sizeof (VstEvent*);
+        const auto needed = sizeof (VstEvents) + (inEvents.size() + sysexEvents.size()) * sizeof (VstEvent*);
 
         if (needed > inEventListCapacity)
         {
@@ -265,16 +297,31 @@ struct Vst2Plugin::Impl
         }
 
         auto* list = reinterpret_cast<VstEvents*> (inEventList.get());
-        list->numEvents = (int) inEvents.size();
+        list->numEvents = (int) (inEvents.size() + sysexEvents.size());
 
-        for (size_t i = 0; i < inEvents.size(); ++i)
-            list->events[i] = reinterpret_cast<VstEvent*> (&inEvents[i]);
+        // In sample order, as the interface expects: the list interleaves both kinds.
+        std::vector<VstEvent*> ordered;
+        ordered.reserve (inEvents.size() + sysexEvents.size());
+
+        for (auto& e : inEvents)
+            ordered.push_back (reinterpret_cast<VstEvent*> (&e));
+
+        for (auto& e : sysexEvents)
+            ordered.push_back (reinterpret_cast<VstEvent*> (&e));
+
+        std::stable_sort (ordered.begin(), ordered.end(), [] (const VstEvent* a, const VstEvent* b) { return a->deltaFrames < b->deltaFrames; });
+
+        for (size_t i = 0; i < ordered.size(); ++i)
+            list->events[i] = ordered[i];
 
         dispatch (effProcessEvents, 0, 0, list);
     }
 };
 
-Vst2Plugin::Vst2Plugin (std::unique_ptr<Impl> i) : impl (std::move (i)) {}
+Vst2Plugin::Vst2Plugin (std::unique_ptr<Impl> i) : impl (std::move (i))
+{
+    impl->reportSink = [this] (ParameterReport r) { addParameterReport (r); };
+}
 Vst2Plugin::~Vst2Plugin() = default;
 
 std::unique_ptr<Vst2Plugin> Vst2Plugin::load (const juce::File& file, juce::String& error)
