@@ -203,6 +203,43 @@ namespace
               { stopAt (3.3, 2.0), restartAt (3.3, 0.0) } },
             { "TempoExtremesSmallBlocks",  44100.0, 300.0, 16.0, sizes (8, 7, 6) + melody() + chain (0, 3, { 0, 1, 2 }),
               fixed (7), {} },
+
+            // The transport's decisions: where a run starts, relocations, the
+            // stop sweep and the trigger gates.
+            { "StartOffBeat",              48000.0, 120.0, 10.0, sizes (4, 3, 5) + melody(), fixed (256), {}, 3.37 },
+            { "StartHalfSampleBeforeBeat", 48000.0, 120.0,  8.0, sizes (4, 3, 5) + melody(), fixed (300), {}, 5.0 - 1.0e-5 },
+            { "StartInCountIn",            44100.0, 97.0,   8.0, sizes (4, 3, 5) + melody(), fixed (512), {}, -1.3 },
+            { "RelocateWhilePlaying",      48000.0, 120.0, 14.0, sizes (4, 6, 2) + melody() + chain (0, 5, { 0, 1, 2, 1, 0 }), fixed (256),
+              { restartAt (3.3, 1.6), restartAt (6.1, 12.0), restartAt (9.45, 20.93) } },
+            { "RelocateIntoCountIn",       48000.0, 120.0, 10.0, sizes (4, 3, 5) + melody(), fixed (200),
+              { restartAt (4.4, -0.7) } },
+            { "RelocateBeforeFirstStep",   48000.0, 120.0, 10.0, sizes (4, 3, 5) + melody(), fixed (128),
+              { restartAt (0.2, 7.3) }, 2.6 },
+            { "StopShortThenLong",         48000.0, 120.0, 12.0, sizes (4, 3, 5) + melody() + aux (2, 1), fixed (256),
+              { stopAt (2.6, 0.2), restartAt (2.6, 2.6), stopAt (6.2, 3.0), restartAt (6.2, 1.5) } },
+            { "TriggerMidi1StopClearsLatch", 48000.0, 120.0, 12.0, sizes (4, 3, 5) + melody() + std::vector<Setting> { { ParamIndex::trigMode, 1.0f } },
+              fixed (256), { keyDown (1.5, 60), keyUp (1.7, 60), stopAt (4.0, 0.5), restartAt (4.0, 4.0), keyDown (6.3, 61),
+                             restartAt (8.2, 3.1) } },
+            { "TriggerMidi1WaitsOverRelocation", 48000.0, 120.0, 10.0, sizes (4, 3, 5) + melody() + std::vector<Setting> { { ParamIndex::trigMode, 1.0f } },
+              fixed (256), { restartAt (1.3, 0.55), keyDown (3.4, 60) }, 1.6 },
+            { "TriggerMidi2ModeSwitches",  48000.0, 120.0, 12.0, sizes (4, 3, 5) + melody() + std::vector<Setting> { { ParamIndex::trigMode, 2.0f } },
+              fixed (256), { setAt (2.3, ParamIndex::trigMode, 0.0f), setAt (5.2, ParamIndex::trigMode, 2.0f),
+                             keyDown (6.6, 60), setAt (7.7, ParamIndex::trigMode, 1.0f), setAt (8.8, ParamIndex::trigMode, 2.0f),
+                             keyUp (9.5, 60), setAt (10.1, ParamIndex::trigMode, 0.0f) } },
+            { "TriggerMidi2StartOffBeat",  48000.0, 120.0, 10.0, sizes (4, 3, 5) + melody() + std::vector<Setting> { { ParamIndex::trigMode, 2.0f } },
+              fixed (256), { keyDown (1.3, 60), keyUp (3.2, 60), restartAt (4.0, 9.6), keyDown (5.1, 60), keyUp (7.0, 60) }, 2.45 },
+            { "TriggerMidi2ChainChangesWhileUp", 48000.0, 120.0, 14.0, sizes (4, 3, 5) + melody() + chain (1, 5, { 0, 1, 2, 1, 0 })
+                                                                       + std::vector<Setting> { { ParamIndex::trigMode, 2.0f } },
+              fixed (256), { keyDown (1.0, 60), keyUp (2.6, 60),
+                             setAt (3.1, ParamIndex::chainerSeqDir, 0.0f), setAt (3.3, ParamIndex::chainerFirstStep, 2.0f),
+                             keyDown (4.3, 62), keyUp (6.4, 62),
+                             setAt (6.9, ParamIndex::chainerSnapshot, 2.0f), setAt (7.2, ParamIndex::chainerSeqDir, 1.0f),
+                             setAt (7.4, ParamIndex::chainerStepSize, 1.0f),
+                             keyDown (8.2, 64), keyUp (10.0, 64), stopAt (10.5, 0.4), setAt (10.6, ParamIndex::chainerSeqDir, 0.0f),
+                             restartAt (10.5, 10.5), keyDown (11.3, 65) } },
+            { "TriggerMidi2RelocateWhileHeld", 44100.0, 133.0, 12.0, sizes (5, 3, 7) + melody() + std::vector<Setting> { { ParamIndex::trigMode, 2.0f } },
+              fixed (333), { keyDown (1.2, 60), restartAt (3.7, 0.4), keyUp (5.5, 60), restartAt (6.1, 2.7), keyDown (7.3, 60),
+                             restartAt (9.0, -0.5) } },
         };
         return cases;
     }
