@@ -143,10 +143,16 @@ private:
     void recompute() noexcept;
     /** The number a step's probability is compared with. */
     float drawProbability (int step) noexcept;
-    float stageOneThreshold() const noexcept;
-    /** The threshold the next tick compares the phase with, and the step
-        parity it works with. */
-    float nextThreshold (bool& parity) const noexcept;
+    /** What the next tick compares the phase with: the swung grid time of
+        the next step (less the last aux delay in aux delay mode), or in the
+        aux delay's second stage that time plus the step's delay. */
+    struct Threshold
+    {
+        float value = 1.0f;
+        bool parity = false;        // the step parity the tick works with
+        float auxDelay = 0.0f;      // the step's aux delay, in the second stage
+    };
+    Threshold nextThreshold() const noexcept;
 
     std::uint64_t probabilityDraws[numSteps] {};   // seeded draws made for each step's probability
     RelaxedAtomic<float> sampleRate;

@@ -113,22 +113,22 @@ void SequencerEngine::process (juce::MidiBuffer& out, int begin, int end, bool i
 
     for (int pos = begin; pos < end;)
     {
-        const int quiet = quietSamples (pos, end - pos);
+        const auto quiet = quietSamples (pos, end - pos);
         skipQuietSamples (quiet);
-        pos += quiet;
+        pos += quiet.samples;
 
         if (pos < end)
             processRunning (out, pos++);
     }
 }
 
-int SequencerEngine::quietSamples (int pos, int limit) noexcept
+SequencerEngine::QuietRun SequencerEngine::quietSamples (int pos, int limit) const noexcept
 {
-    chainerQuiet = blockQuiet = -1;
+    QuietRun run;
 
     // The first running sample after a reset decides how the chainer starts.
     if (! runningSinceReset)
-        return 0;
+        return run;
 
     int quiet = limit;
 
@@ -145,48 +145,52 @@ int SequencerEngine::quietSamples (int pos, int limit) noexcept
             const double fraction = beat - std::floor (beat);
 
             if (beat >= 0.0 && fraction < 0.5)
-                return 0;
+                return run;
 
             if (hostBeatsPerSample <= 0.0)
-                return 0;
+                return run;
 
             const double samples = (next - beat) / hostBeatsPerSample - 2.0;
             quiet = samples < (double) quiet ? juce::jmax (0, (int) samples) : quiet;
         }
         else if (chainer->getStepCounter() > 0)
         {
-            return 0;
+            return run;
         }
     }
 
-    quiet = chainerQuiet = chainer->quietTicks (quiet, chainerPhaseAfter);
+    quiet = run.chainerTicks = chainer->quietTicks (quiet, run.chainerPhaseAfter);
 
     if (quiet == 0)
-        return 0;
+        return run;
 
     if (heldNote >= 0)
         quiet = juce::jmin (quiet, juce::jmax (0, gateCountdown - 1));
 
     if (quiet == 0)
-        return 0;
+        return run;
 
-    return blockQuiet = blocks[(size_t) juce::jlimit (0, numBlocks - 1, chainer->getCurrentBlock())]->quietTicks (quiet, blockPhaseAfter);
+    const auto& block = *blocks[(size_t) juce::jlimit (0, numBlocks - 1, chainer->getCurrentBlock())];
+    run.samples = run.blockTicks = block.quietTicks (quiet, run.blockPhaseAfter);
+    return run;
 }
 
-void SequencerEngine::skipQuietSamples (int n) noexcept
+void SequencerEngine::skipQuietSamples (const QuietRun& run) noexcept
 {
+    const int n = run.samples;
+
     if (n <= 0)
         return;
 
-    if (n == chainerQuiet)
-        chainer->skipQuietTicks (chainerPhaseAfter);
+    if (n == run.chainerTicks)
+        chainer->skipQuietTicks (run.chainerPhaseAfter);
     else
         chainer->skipQuietTicks (n);
 
     auto& block = getBlock (chainer->getCurrentBlock());
 
-    if (n == blockQuiet)
-        block.skipQuietTicks (blockPhaseAfter);
+    if (n == run.blockTicks)
+        block.skipQuietTicks (run.blockPhaseAfter);
     else
         block.skipQuietTicks (n);
 
