@@ -1,6 +1,7 @@
 #include "SeqBlockHandler.h"
 
 #include "ParamIndex.h"
+#include "PlayModes.h"
 #include "RepeatedSum.h"
 
 //==============================================================================
@@ -15,8 +16,8 @@ void SeqBlock_SeqDir::advancePosition() noexcept
 
     switch (direction.get())
     {
-        case 1:  position = n - (stepCounter % n) - 1; break;
-        case 2:
+        case BlockDirection::reverse: position = n - (stepCounter % n) - 1; break;
+        case BlockDirection::random:
             position = drawSeed == 0 ? random.nextInt (n)
                                      : SeededDraws::below (SeededDraws::bits (drawSeed, drawSite + SeededDraws::blockDirection,
                                                                               directionDraws++), n);

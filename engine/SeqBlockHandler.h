@@ -25,7 +25,7 @@ public:
     void setDirection (int d) noexcept    { direction = d; }
 
 protected:
-    RelaxedAtomic<int> direction { 0 };   // 0 forward, 1 reverse, 2 random; others play forward
+    RelaxedAtomic<int> direction { 0 };   // a BlockDirection; others play forward
     RelaxedAtomic<int> size { 4 };        // steps per beat, 1..8
     int stepCounter = -1;                 // steps begun in this beat; -1 after a restart
     int position = 0;                     // 0..size-1

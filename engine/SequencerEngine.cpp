@@ -1,6 +1,7 @@
 #include "SequencerEngine.h"
 
 #include "ParamIndex.h"
+#include "PlayModes.h"
 
 #include <limits>
 
@@ -368,16 +369,16 @@ void SequencerEngine::sendAux (juce::MidiBuffer& out, int pos, float a) noexcept
     const int channel = midiChannel;
     const int target = auxTarget;
 
-    if (target == 2)
+    if (target == AuxTarget::midi)
     {
         const int sub = auxMidiSubTarget;
 
-        if (sub == 1)
+        if (sub == AuxTarget::modWheel)
             sendController (out, pos, AuxController::modWheel, channel, (int) (a * 127.0f));
-        else if (sub == 2)
+        else if (sub == AuxTarget::pitchBend)
             sendController (out, pos, AuxController::pitchBend, channel, a == 0.5f ? 8192 : (int) (a * 16383.0f));
     }
-    else if (target == 3)
+    else if (target == AuxTarget::controller)
     {
         const int cc = auxCCNumber;
 
@@ -426,10 +427,10 @@ void SequencerEngine::updateAux() noexcept
     const int midiSub = auxMidiSubTarget;
     const int cc = auxCCNumber;
 
-    const bool active = target != 0 && (midiSub != 0 || cc != -1 || seqSub != 0);
+    const bool active = target != AuxTarget::none && (midiSub != 0 || cc != -1 || seqSub != 0);
     auxActive = active;
 
-    const bool stepDelay = active && target == 1 && seqSub == 1;
+    const bool stepDelay = active && target == AuxTarget::sequencer && seqSub == AuxTarget::stepDelay;
 
     for (auto& block : blocks)
         block->setAuxDelayMode (stepDelay);
@@ -448,8 +449,8 @@ void SequencerEngine::updateAux() noexcept
         }
     };
 
-    updateController (target == 2 && midiSub == 1, modWheelInUse, modWheelResetPending);
-    updateController (target == 2 && midiSub == 2, pitchBendInUse, pitchBendResetPending);
+    updateController (target == AuxTarget::midi && midiSub == AuxTarget::modWheel, modWheelInUse, modWheelResetPending);
+    updateController (target == AuxTarget::midi && midiSub == AuxTarget::pitchBend, pitchBendInUse, pitchBendResetPending);
 }
 
 //==============================================================================

@@ -83,6 +83,7 @@ public:
     void handlePlayParameter (int paramIndex, float value) noexcept;
 
     void setRun (bool shouldRun) noexcept         { run = shouldRun; }
+    /** A TriggerMode value (others play as "Normal"). */
     int getTriggerMode() const noexcept           { return triggerMode; }
     void clearIdleResetMark() noexcept            { idleResetMark = false; }
 
