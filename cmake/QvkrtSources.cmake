@@ -10,6 +10,7 @@ set(QVKRT_SOURCES
     plugin/ParamLayoutTable.cpp
     plugin/QvParamBase.cpp
     plugin/TransportTracker.cpp
+    plugin/TransportDecisions.cpp
     plugin/MidiClipExport.cpp
     state/DararProcessorState.cpp
     state/PresetFileActions.cpp

@@ -146,6 +146,13 @@ void BlockChainer::reset() noexcept
     waitingForAlignment = true;
 }
 
+bool BlockChainer::isAtStart() const noexcept
+{
+    const int pos = firstPosition();
+    return stepCounter == 0 && position == pos && beatPhase == 0.0 && lastWalkPosition == 0
+        && waitingForAlignment && currentBlock == chains[currentSnapshot.get()][pos].get();
+}
+
 void BlockChainer::alignToHostBeat (double beatPosition) noexcept
 {
     const double fraction = beatPosition - std::floor (beatPosition);

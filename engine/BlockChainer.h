@@ -77,6 +77,8 @@ public:
 
     /** Back to the start of the chain with a fresh random seed. */
     void reset() noexcept;
+    /** Where reset() leaves it (the random seed aside). */
+    bool isAtStart() const noexcept;
 
     void setTempo (float bpm) noexcept;
     void setSampleRate (float rate) noexcept;

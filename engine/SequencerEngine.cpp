@@ -65,6 +65,16 @@ void SequencerEngine::resetPlayback() noexcept
         block->restart();
 }
 
+void SequencerEngine::holdAtStart() noexcept
+{
+    // Only the chainer's parameters move anything while nothing runs: a
+    // block keeps the state of its restart until it ticks.
+    startWithinBeatPending = false;
+
+    if (! chainer->isAtStart())
+        chainer->reset();
+}
+
 void SequencerEngine::restartDraws() noexcept
 {
     const std::uint32_t seed = randomSeed;

@@ -70,6 +70,12 @@ public:
     /** Chain to its first position, every block to its start, current step 0. */
     void resetPlayback() noexcept;
 
+    /** Not running, kept where resetPlayback put it: a change of the
+        chainer's parameters that moved its position is undone and a start
+        within a beat is forgotten, so that the next run starts exactly as
+        one right after the reset would. Cheap when nothing moved. */
+    void holdAtStart() noexcept;
+
     /** The seed of the playback's random draws (any thread): 0 leaves them
         to system-seeded generators; any other value makes every playback
         from the same host position draw the same. It takes effect at the
