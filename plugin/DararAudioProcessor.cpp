@@ -25,7 +25,7 @@ namespace
 DararAudioProcessor::DararAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    versionString = "1.1.7";
+    versionString = JucePlugin_VersionString;   // the project's version, from CMake
 
     const auto rate = getSampleRate();
     currentSampleRate = rate > 0.0 ? (float) rate : 44100.0f;
