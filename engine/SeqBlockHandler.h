@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParamIndex.h"
 #include "RelaxedAtomic.h"
 #include "SeededDraws.h"
 
@@ -43,8 +44,8 @@ protected:
 class SeqBlock_StepParams
 {
 public:
-    static constexpr int numSnapshots = 8;
-    static constexpr int numSteps = 8;
+    static constexpr int numSnapshots = ParamIndex::numSnapshots;
+    static constexpr int numSteps = ParamIndex::numStepsPerBlock;
 
     SeqBlock_StepParams() noexcept;
     virtual ~SeqBlock_StepParams() = default;

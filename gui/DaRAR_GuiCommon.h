@@ -44,6 +44,10 @@ public:
         follow it (followRefreshTimer); true when something changed. */
     bool refreshTick() override { return false; }
 
+    /** The colours of a pop-up menu and its combo box, alike everywhere but
+        for the item and box texts. */
+    static void setMenuColours (juce::LookAndFeel& laf, juce::Colour menuTextColour, juce::Colour boxTextColour);
+
     //==============================================================================
     // Snap sliders: laid transparently over a row of buttons, they snap the
     // drag position to the index of the button under it. The thresholds are

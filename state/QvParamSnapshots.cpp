@@ -18,7 +18,7 @@ namespace
         }
     }
 
-    constexpr float chainStepUnit = 0.14285714285f;
+    constexpr float chainStepUnit = (float) SnapshotTrees::chainStepUnit;
 
     int selectedSnapshotFor (float normalisedSelector) noexcept
     {
