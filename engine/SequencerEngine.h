@@ -64,9 +64,6 @@ public:
         sums of a beat position and sample offsets may be off by. */
     static constexpr double beatRounding = 1.0e-9;
 
-    /** A running sample came since the last reset. */
-    bool hasRunSinceReset() const noexcept        { return runningSinceReset; }
-
     /** Chain to its first position, every block to its start, current step 0. */
     void resetPlayback() noexcept;
 

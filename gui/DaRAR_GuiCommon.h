@@ -118,8 +118,6 @@ protected:
     /** Polls refreshTick() on every tick of the editor's shared refresh timer. */
     void followRefreshTimer()              { refreshTimer->add (*this); }
     void stopFollowingRefreshTimer()       { refreshTimer->remove (*this); }
-    /** Something happens that the next ticks should show quickly. */
-    void refreshQuickly()                  { refreshTimer->stayQuick(); }
 
     //==============================================================================
     // The control look-and-feels, one set shared by every panel of every

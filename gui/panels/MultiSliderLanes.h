@@ -81,7 +81,6 @@ class MultiSlider_LaneState
 public:
     int getBlockNumber() const noexcept      { return blockNumber; }
     int getStepCount() const noexcept        { return numShown; }
-    bool hasSeenFirstPress() const noexcept  { return firstPressSeen; }
 
 protected:
     explicit MultiSlider_LaneState (int blockIndex) : blockNumber (blockIndex + 1) {}

@@ -22,7 +22,6 @@ public:
     /** The pitch class 0..11 that a pitch value (0..11) shows with the current root and scale. */
     int getPitchClass (double pitchValue) const noexcept;
 
-    bool isReady() const noexcept         { return ready; }
     int getRoot() const noexcept          { return root; }
     int getScaleIndex() const noexcept    { return scaleIndex; }
 
