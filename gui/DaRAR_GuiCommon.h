@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Palette.h"
 #include "gui/EditorRefreshTimer.h"
 #include "gui/lookandfeel/ControlLookAndFeels.h"
 
@@ -154,21 +155,21 @@ protected:
 
     //==============================================================================
     // The palette.
-    const juce::Colour backgroundColour    { 0xff070707 };
-    const juce::Colour panelColour         { 0xff242424 };
-    const juce::Colour panelDarkColour     { 0xff1b1b1b };
-    const juce::Colour laneColour          { 0xff000000 };
-    const juce::Colour outlineColour       { 0xff808080 };
-    const juce::Colour pitchColour         { 0xff51a7f9 };
-    const juce::Colour octColour           { 0xff4acae9 };
-    const juce::Colour veloColour          { 0xff44e973 };
-    const juce::Colour gateColour          { 0xfff5e722 };
-    const juce::Colour probColour          { 0xfff28007 };
-    const juce::Colour auxColour           { 0xffff7378 };
-    const juce::Colour buttonOffColour     { 0xff232323 };
-    const juce::Colour buttonOnColour      { 0xffcccccc };
-    const juce::Colour buttonTextOffColour { 0xffaaaaaa };
-    const juce::Colour buttonTextOnColour  { 0xff121212 };
+    const juce::Colour backgroundColour    { Palette::background };
+    const juce::Colour panelColour         { Palette::panel };
+    const juce::Colour panelDarkColour     { Palette::panelDark };
+    const juce::Colour laneColour          { Palette::lane };
+    const juce::Colour outlineColour       { Palette::outline };
+    const juce::Colour pitchColour         { Palette::pitch };
+    const juce::Colour octColour           { Palette::oct };
+    const juce::Colour veloColour          { Palette::velo };
+    const juce::Colour gateColour          { Palette::gate };
+    const juce::Colour probColour          { Palette::prob };
+    const juce::Colour auxColour           { Palette::aux };
+    const juce::Colour buttonOffColour     { Palette::buttonOff };
+    const juce::Colour buttonOnColour      { Palette::buttonOn };
+    const juce::Colour buttonTextOffColour { Palette::buttonTextOff };
+    const juce::Colour buttonTextOnColour  { Palette::buttonTextOn };
     const float outlineCornerSize = 2.0f;
 
 private:

@@ -96,7 +96,7 @@ class MultiSlider_Oct : public MultiSlider_MouseCover,
                         public MultiSlider_LaneState
 {
 public:
-    static constexpr juce::uint32 laneArgb = 0xff4acae9;
+    static constexpr juce::uint32 laneArgb = Palette::oct;
 
     MultiSlider_Oct (juce::AudioProcessorValueTreeState&, int blockIndex);
     ~MultiSlider_Oct() override;

@@ -40,7 +40,7 @@ class MultiSlider_Pitch : public MultiSlider_MouseCover,
                           public MidiNoteDispHandler
 {
 public:
-    static constexpr juce::uint32 laneArgb = 0xff51a7f9;
+    static constexpr juce::uint32 laneArgb = Palette::pitch;
 
     /** The transposition value is accepted for symmetry with the other
         displays and not used: the note names ignore transposition. */
