@@ -1,4 +1,5 @@
 #include "DararAudioProcessor.h"
+#include "TransportDecisionsPerBlock.h"
 
 #include "engine/ParamIndex.h"
 #include "gui/DararAudioProcessorEditor.h"
@@ -136,7 +137,7 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         messageWorkWatcher->requestCheck();
 }
 
-void DararAudioProcessor::applyTransport (const TransportDecisions::Block& block) noexcept
+inline void DararAudioProcessor::applyTransport (const TransportDecisions::Block& block) noexcept
 {
     if (block.tempoChanged)
         engine->setTempo (block.tempo);
@@ -169,7 +170,7 @@ void DararAudioProcessor::applyTransport (const TransportDecisions::Block& block
         engine->resetPlayback();
 }
 
-void DararAudioProcessor::applyGate (TransportDecisions::Gate gate) noexcept
+inline void DararAudioProcessor::applyGate (TransportDecisions::Gate gate) noexcept
 {
     using Gate = TransportDecisions::Gate;
     engine->setRun (gate == Gate::open);

@@ -66,7 +66,8 @@ public:
     void setSampleRate (double rate) noexcept             { sampleRate = rate > 0.0 ? rate : 44100.0; }
 
     /** The decisions for the coming block of numSamples samples, from the
-        host's transport and the trigger mode ("krt_trigmode"). */
+        host's transport and the trigger mode ("krt_trigmode"). Defined in
+        TransportDecisionsPerBlock.h, for the callers to inline. */
     Block nextBlock (const TransportTracker::Block& host, int numSamples, int triggerMode) noexcept;
 
     /** Incoming keys, any channel: they set the trigger flags for the next block. */

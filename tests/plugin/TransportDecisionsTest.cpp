@@ -3,7 +3,7 @@
 // gates and bypass. The golden output cases check the same decisions
 // carried out by the processor.
 
-#include "plugin/TransportDecisions.h"
+#include "plugin/TransportDecisionsPerBlock.h"
 
 #include "engine/PlayModes.h"
 
