@@ -47,6 +47,7 @@ namespace
             { "size8",    "size 8 in all blocks, playing, 300 BPM",  true,  300.0, { { 1, 1.0f }, { 60, 1.0f }, { 119, 1.0f } } },
             { "stopped",  "transport stopped",                       false, 120.0, {} },
             { "waiting",  "playing, waiting for a trigger key",      true,  120.0, { { 180, 0.5f } } },
+            { "keyup",    "playing, \"Midi 2\" with no key held",     true,  120.0, { { 180, 1.0f } } },
         };
         return list;
     }

@@ -10,6 +10,7 @@ set(QVKRT_SOURCES
     plugin/ParamLayoutTable.cpp
     plugin/QvParamBase.cpp
     plugin/TransportTracker.cpp
+    plugin/TransportDecisions.cpp
     plugin/MidiClipExport.cpp
     plugin/MidiLearn.cpp
     plugin/StepRecorder.cpp

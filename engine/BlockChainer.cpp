@@ -1,6 +1,7 @@
 #include "BlockChainer.h"
 
 #include "ParamIndex.h"
+#include "PlayModes.h"
 #include "RepeatedSum.h"
 
 //==============================================================================
@@ -66,16 +67,16 @@ int BlockChainer::positionForCounter (int c, bool onParameterThread) noexcept
 
     switch (direction.get())
     {
-        case 1:  pos = cycle - (c % cycle) - 1; break;
-        case 2:  pos = pingPongPosition (c % cycle, cycle); break;
-        case 3:  pos = pingPongEndRepeatPosition (c % cycle, cycle); break;
-        case 4:
+        case ChainDirection::reverse:           pos = cycle - (c % cycle) - 1; break;
+        case ChainDirection::pingPong:          pos = pingPongPosition (c % cycle, cycle); break;
+        case ChainDirection::pingPongEndsTwice: pos = pingPongEndRepeatPosition (c % cycle, cycle); break;
+        case ChainDirection::random:
             if (seed != 0)
                 pos = SeededDraws::below (SeededDraws::bits (seed, SeededDraws::chainRandom, (std::uint64_t) c), cycle);
             else
                 pos = onParameterThread ? parameterRandom.nextInt (cycle) : random.nextInt (cycle);
             break;
-        case 5:
+        case ChainDirection::randomWalk:
             if (seed != 0)
                 pos = randomWalk.nextPosition (lastWalkPosition, SeededDraws::coin (SeededDraws::bits (seed, SeededDraws::chainWalk, (std::uint64_t) c)));
             else
@@ -117,7 +118,7 @@ bool BlockChainer::tick() noexcept
 
 int BlockChainer::firstPosition() const noexcept
 {
-    return direction == 1 ? juce::jlimit (0, numPositions - 1, cycleLength - 1) : 0;
+    return direction == ChainDirection::reverse ? juce::jlimit (0, numPositions - 1, cycleLength - 1) : 0;
 }
 
 int BlockChainer::quietTicks (int limit, double& phaseAfter) const noexcept
@@ -143,6 +144,13 @@ void BlockChainer::reset() noexcept
     currentBlock = chains[currentSnapshot.get()][pos].get();
     lastWalkPosition = 0;
     waitingForAlignment = true;
+}
+
+bool BlockChainer::isAtStart() const noexcept
+{
+    const int pos = firstPosition();
+    return stepCounter == 0 && position == pos && beatPhase == 0.0 && lastWalkPosition == 0
+        && waitingForAlignment && currentBlock == chains[currentSnapshot.get()][pos].get();
 }
 
 void BlockChainer::alignToHostBeat (double beatPosition) noexcept
@@ -173,8 +181,8 @@ void BlockChainer::setCycleForDirection() noexcept
 
     switch (direction.get())
     {
-        case 2:  cycleLength = 2 * s - 2; break;
-        case 3:  cycleLength = 2 * s; break;
+        case ChainDirection::pingPong:          cycleLength = 2 * s - 2; break;
+        case ChainDirection::pingPongEndsTwice: cycleLength = 2 * s; break;
         default:
             cycleLength = s;
             randomWalk.setLength (s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParamIndex.h"
 #include "RelaxedAtomic.h"
 #include "SeededDraws.h"
 #include "SharedRandom.h"
@@ -32,8 +33,8 @@ private:
 class BlockChainer
 {
 public:
-    static constexpr int numSnapshots = 8;
-    static constexpr int numPositions = 16;
+    static constexpr int numSnapshots = ParamIndex::numSnapshots;
+    static constexpr int numPositions = ParamIndex::numChainSteps;
     static constexpr float stepLength = 1.0007f;
 
     explicit BlockChainer (float sampleRate) noexcept;
@@ -77,6 +78,8 @@ public:
 
     /** Back to the start of the chain with a fresh random seed. */
     void reset() noexcept;
+    /** Where reset() leaves it (the random seed aside). */
+    bool isAtStart() const noexcept;
 
     void setTempo (float bpm) noexcept;
     void setSampleRate (float rate) noexcept;

@@ -54,6 +54,22 @@ namespace ParamIndex
     constexpr int numChainSteps        = 16;
     constexpr int numParams            = 216;
 
+    /** Snapshots of each block's steps, and of the chain. */
+    constexpr int numSnapshots         = 8;
+
+    /** The snapshot selectors: the three blocks', then the chain's. */
+    constexpr int snapshotSelectors[] = { blockBase (0) + seqSnapshot, blockBase (1) + seqSnapshot,
+                                          blockBase (2) + seqSnapshot, chainerSnapshot };
+
+    constexpr bool isSnapshotSelector (int index) noexcept
+    {
+        for (const int selector : snapshotSelectors)
+            if (selector == index)
+                return true;
+
+        return false;
+    }
+
     /** Block (0..2) of a per-block index, or -1 for a global one. */
     constexpr int blockOf (int index) noexcept
     {

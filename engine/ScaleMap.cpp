@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+const char* const ScaleMap::names[numScales] = {
+    "Chromatic", "Major", "Natural Minor", "Harmonic Minor", "Melodic Minor", "Dorian",
+    "Phrygian", "Lydian", "Mixolydian", "Major Pentatonic", "Minor Pentatonic", "Wholetone",
+    "Altered", "Blues", "Flamenco", "Tritone", "Gipsy", "Insen", "Iwato", "Ryukyu",
+    "Octatonic w-h", "Octatonic h-w", "Ichikosucho"
+};
+
 const int ScaleMap::rows[numScales][12] = {
     { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 },    // Chromatic
     { 0, 0, 2, 2, 4, 5, 5, 7, 7, 9, 9, 11 },     // Major

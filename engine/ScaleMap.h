@@ -24,6 +24,8 @@ public:
     int quantise (int note) const noexcept;
 
     static const int rows[numScales][12];
+    /** The scales' names, in the order of their rows ("krt_scale"). */
+    static const char* const names[numScales];
 
 private:
     RelaxedAtomic<int> map[12];

@@ -1,6 +1,7 @@
 #include "SeqBlockHandler.h"
 
 #include "ParamIndex.h"
+#include "PlayModes.h"
 #include "RepeatedSum.h"
 
 //==============================================================================
@@ -15,8 +16,8 @@ void SeqBlock_SeqDir::advancePosition() noexcept
 
     switch (direction.get())
     {
-        case 1:  position = n - (stepCounter % n) - 1; break;
-        case 2:
+        case BlockDirection::reverse: position = n - (stepCounter % n) - 1; break;
+        case BlockDirection::random:
             position = drawSeed == 0 ? random.nextInt (n)
                                      : SeededDraws::below (SeededDraws::bits (drawSeed, drawSite + SeededDraws::blockDirection,
                                                                               directionDraws++), n);
@@ -129,28 +130,46 @@ void SeqBlockHandler::restart() noexcept
     setSwing (swingParameter);
 }
 
-float SeqBlockHandler::stageOneThreshold() const noexcept
+SeqBlockHandler::Threshold SeqBlockHandler::nextThreshold() const noexcept
 {
-    return stepParity ? 1.0f + swingDelay : 1.0f - appliedSwingDelay;
+    // Stage one (and every step without the aux delay) takes the parity of
+    // the step it is about to count; stage two keeps the parity of stage one.
+    const bool stageTwo = auxDelayMode && waitingForAuxDelay;
+    Threshold t;
+    t.parity = stageTwo ? stepParity : (stepCounter % 2 == 0);
+    t.value = t.parity ? 1.0f + swingDelay : 1.0f - appliedSwingDelay;
+
+    if (! auxDelayMode)
+        return t;
+
+    t.value -= appliedAuxDelay;
+
+    if (stageTwo)
+    {
+        t.auxDelay = aux[currentSnapshot.get()][juce::jlimit (0, numSteps - 1, position)] * 0.5f;
+        t.value += t.auxDelay;
+    }
+
+    return t;
 }
 
 void SeqBlockHandler::tick() noexcept
 {
     phase += increment;
 
+    const auto threshold = nextThreshold();
+    stepParity = threshold.parity;
+
+    if (phase <= threshold.value)
+        return;
+
     if (! auxDelayMode)
     {
-        stepParity = (stepCounter % 2 == 0);
-        const float threshold = stageOneThreshold();
-
-        if (phase <= threshold)
-            return;
-
         if (stepParity)
             appliedSwingDelay = swingDelay;
 
         ++stepCounter;
-        phase -= threshold;
+        phase -= threshold.value;
 
         if (stepCounter < size)
         {
@@ -165,75 +184,39 @@ void SeqBlockHandler::tick() noexcept
         return;
     }
 
-    // Aux delay: the step is counted at its swung grid time, and its note
-    // follows aux × 0.5 steps later. The next grid time is measured without
-    // that delay, so delays never accumulate.
+    // Aux delay: the step is counted at its swung grid time (stage one), and
+    // its note follows aux × 0.5 steps later (stage two). The next grid time
+    // is measured without that delay, so delays never accumulate.
     if (! waitingForAuxDelay)
     {
-        stepParity = (stepCounter % 2 == 0);
-        const float t1 = stageOneThreshold() - appliedAuxDelay;
+        ++stepCounter;
 
-        if (phase > t1)
-        {
-            ++stepCounter;
+        if (stepCounter < size)
+            advancePosition();
 
-            if (stepCounter < size)
-                advancePosition();
-
-            waitingForAuxDelay = true;
-        }
-
+        waitingForAuxDelay = true;
         return;
     }
 
-    const float t1 = stageOneThreshold() - appliedAuxDelay;
-    const float d = aux[currentSnapshot.get()][juce::jlimit (0, numSteps - 1, position)] * 0.5f;
-    const float t2 = t1 + d;
+    if (stepParity)
+        appliedSwingDelay = swingDelay;
 
-    if (phase > t2)
-    {
-        if (stepParity)
-            appliedSwingDelay = swingDelay;
-
-        appliedAuxDelay = d;
-        phase -= t2;
-        waitingForAuxDelay = false;
-        newStep = (stepCounter < size);
-    }
-}
-
-float SeqBlockHandler::nextThreshold (bool& parity) const noexcept
-{
-    // Mirrors tick(): in stage two the parity of stage one is kept.
-    const bool stageTwo = auxDelayMode && waitingForAuxDelay;
-    parity = stageTwo ? stepParity : (stepCounter % 2 == 0);
-    const float t = parity ? 1.0f + swingDelay : 1.0f - appliedSwingDelay;
-
-    if (! auxDelayMode)
-        return t;
-
-    const float t1 = t - appliedAuxDelay;
-
-    if (! stageTwo)
-        return t1;
-
-    const float d = aux[currentSnapshot.get()][juce::jlimit (0, numSteps - 1, position)] * 0.5f;
-    return t1 + d;
+    appliedAuxDelay = threshold.auxDelay;
+    phase -= threshold.value;
+    waitingForAuxDelay = false;
+    newStep = (stepCounter < size);
 }
 
 int SeqBlockHandler::quietTicks (int limit, float& phaseAfter) const noexcept
 {
-    bool parity = false;
-    const auto r = RepeatedSum<float>::untilAbove (phase, increment, nextThreshold (parity), limit);
+    const auto r = RepeatedSum<float>::untilAbove (phase, increment, nextThreshold().value, limit);
     phaseAfter = r.passed ? r.before : r.value;
     return r.passed ? r.additions - 1 : limit;
 }
 
 void SeqBlockHandler::skipQuietTicks (float phaseAfter) noexcept
 {
-    bool parity = false;
-    nextThreshold (parity);
-    stepParity = parity;
+    stepParity = nextThreshold().parity;
     phase = phaseAfter;
 }
 
@@ -242,9 +225,7 @@ void SeqBlockHandler::skipQuietTicks (int n) noexcept
     if (n <= 0)
         return;
 
-    bool parity = false;
-    nextThreshold (parity);
-    stepParity = parity;
+    stepParity = nextThreshold().parity;
     phase = RepeatedSum<float>::after (phase, increment, n);
 }
 

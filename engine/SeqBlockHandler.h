@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParamIndex.h"
 #include "RelaxedAtomic.h"
 #include "SeededDraws.h"
 
@@ -25,7 +26,7 @@ public:
     void setDirection (int d) noexcept    { direction = d; }
 
 protected:
-    RelaxedAtomic<int> direction { 0 };   // 0 forward, 1 reverse, 2 random; others play forward
+    RelaxedAtomic<int> direction { 0 };   // a BlockDirection; others play forward
     RelaxedAtomic<int> size { 4 };        // steps per beat, 1..8
     int stepCounter = -1;                 // steps begun in this beat; -1 after a restart
     int position = 0;                     // 0..size-1
@@ -43,8 +44,8 @@ protected:
 class SeqBlock_StepParams
 {
 public:
-    static constexpr int numSnapshots = 8;
-    static constexpr int numSteps = 8;
+    static constexpr int numSnapshots = ParamIndex::numSnapshots;
+    static constexpr int numSteps = ParamIndex::numStepsPerBlock;
 
     SeqBlock_StepParams() noexcept;
     virtual ~SeqBlock_StepParams() = default;
@@ -143,10 +144,16 @@ private:
     void recompute() noexcept;
     /** The number a step's probability is compared with. */
     float drawProbability (int step) noexcept;
-    float stageOneThreshold() const noexcept;
-    /** The threshold the next tick compares the phase with, and the step
-        parity it works with. */
-    float nextThreshold (bool& parity) const noexcept;
+    /** What the next tick compares the phase with: the swung grid time of
+        the next step (less the last aux delay in aux delay mode), or in the
+        aux delay's second stage that time plus the step's delay. */
+    struct Threshold
+    {
+        float value = 1.0f;
+        bool parity = false;        // the step parity the tick works with
+        float auxDelay = 0.0f;      // the step's aux delay, in the second stage
+    };
+    Threshold nextThreshold() const noexcept;
 
     std::uint64_t probabilityDraws[numSteps] {};   // seeded draws made for each step's probability
     RelaxedAtomic<float> sampleRate;

@@ -1,6 +1,7 @@
 #include "SequencerEngine.h"
 
 #include "ParamIndex.h"
+#include "PlayModes.h"
 
 #include <limits>
 
@@ -64,6 +65,16 @@ void SequencerEngine::resetPlayback() noexcept
         block->restart();
 }
 
+void SequencerEngine::holdAtStart() noexcept
+{
+    // Only the chainer's parameters move anything while nothing runs: a
+    // block keeps the state of its restart until it ticks.
+    startWithinBeatPending = false;
+
+    if (! chainer->isAtStart())
+        chainer->reset();
+}
+
 void SequencerEngine::restartDraws() noexcept
 {
     const std::uint32_t seed = randomSeed;
@@ -113,22 +124,22 @@ void SequencerEngine::process (juce::MidiBuffer& out, int begin, int end, bool i
 
     for (int pos = begin; pos < end;)
     {
-        const int quiet = quietSamples (pos, end - pos);
+        const auto quiet = quietSamples (pos, end - pos);
         skipQuietSamples (quiet);
-        pos += quiet;
+        pos += quiet.samples;
 
         if (pos < end)
             processRunning (out, pos++);
     }
 }
 
-int SequencerEngine::quietSamples (int pos, int limit) noexcept
+SequencerEngine::QuietRun SequencerEngine::quietSamples (int pos, int limit) const noexcept
 {
-    chainerQuiet = blockQuiet = -1;
+    QuietRun run;
 
     // The first running sample after a reset decides how the chainer starts.
     if (! runningSinceReset)
-        return 0;
+        return run;
 
     int quiet = limit;
 
@@ -145,48 +156,52 @@ int SequencerEngine::quietSamples (int pos, int limit) noexcept
             const double fraction = beat - std::floor (beat);
 
             if (beat >= 0.0 && fraction < 0.5)
-                return 0;
+                return run;
 
             if (hostBeatsPerSample <= 0.0)
-                return 0;
+                return run;
 
             const double samples = (next - beat) / hostBeatsPerSample - 2.0;
             quiet = samples < (double) quiet ? juce::jmax (0, (int) samples) : quiet;
         }
         else if (chainer->getStepCounter() > 0)
         {
-            return 0;
+            return run;
         }
     }
 
-    quiet = chainerQuiet = chainer->quietTicks (quiet, chainerPhaseAfter);
+    quiet = run.chainerTicks = chainer->quietTicks (quiet, run.chainerPhaseAfter);
 
     if (quiet == 0)
-        return 0;
+        return run;
 
     if (heldNote >= 0)
         quiet = juce::jmin (quiet, juce::jmax (0, gateCountdown - 1));
 
     if (quiet == 0)
-        return 0;
+        return run;
 
-    return blockQuiet = blocks[(size_t) juce::jlimit (0, numBlocks - 1, chainer->getCurrentBlock())]->quietTicks (quiet, blockPhaseAfter);
+    const auto& block = *blocks[(size_t) juce::jlimit (0, numBlocks - 1, chainer->getCurrentBlock())];
+    run.samples = run.blockTicks = block.quietTicks (quiet, run.blockPhaseAfter);
+    return run;
 }
 
-void SequencerEngine::skipQuietSamples (int n) noexcept
+void SequencerEngine::skipQuietSamples (const QuietRun& run) noexcept
 {
+    const int n = run.samples;
+
     if (n <= 0)
         return;
 
-    if (n == chainerQuiet)
-        chainer->skipQuietTicks (chainerPhaseAfter);
+    if (n == run.chainerTicks)
+        chainer->skipQuietTicks (run.chainerPhaseAfter);
     else
         chainer->skipQuietTicks (n);
 
     auto& block = getBlock (chainer->getCurrentBlock());
 
-    if (n == blockQuiet)
-        block.skipQuietTicks (blockPhaseAfter);
+    if (n == run.blockTicks)
+        block.skipQuietTicks (run.blockPhaseAfter);
     else
         block.skipQuietTicks (n);
 
@@ -364,16 +379,16 @@ void SequencerEngine::sendAux (juce::MidiBuffer& out, int pos, float a) noexcept
     const int channel = midiChannel;
     const int target = auxTarget;
 
-    if (target == 2)
+    if (target == AuxTarget::midi)
     {
         const int sub = auxMidiSubTarget;
 
-        if (sub == 1)
+        if (sub == AuxTarget::modWheel)
             sendController (out, pos, AuxController::modWheel, channel, (int) (a * 127.0f));
-        else if (sub == 2)
+        else if (sub == AuxTarget::pitchBend)
             sendController (out, pos, AuxController::pitchBend, channel, a == 0.5f ? 8192 : (int) (a * 16383.0f));
     }
-    else if (target == 3)
+    else if (target == AuxTarget::controller)
     {
         const int cc = auxCCNumber;
 
@@ -422,10 +437,10 @@ void SequencerEngine::updateAux() noexcept
     const int midiSub = auxMidiSubTarget;
     const int cc = auxCCNumber;
 
-    const bool active = target != 0 && (midiSub != 0 || cc != -1 || seqSub != 0);
+    const bool active = target != AuxTarget::none && (midiSub != 0 || cc != -1 || seqSub != 0);
     auxActive = active;
 
-    const bool stepDelay = active && target == 1 && seqSub == 1;
+    const bool stepDelay = active && target == AuxTarget::sequencer && seqSub == AuxTarget::stepDelay;
 
     for (auto& block : blocks)
         block->setAuxDelayMode (stepDelay);
@@ -444,8 +459,8 @@ void SequencerEngine::updateAux() noexcept
         }
     };
 
-    updateController (target == 2 && midiSub == 1, modWheelInUse, modWheelResetPending);
-    updateController (target == 2 && midiSub == 2, pitchBendInUse, pitchBendResetPending);
+    updateController (target == AuxTarget::midi && midiSub == AuxTarget::modWheel, modWheelInUse, modWheelResetPending);
+    updateController (target == AuxTarget::midi && midiSub == AuxTarget::pitchBend, pitchBendInUse, pitchBendResetPending);
 }
 
 //==============================================================================

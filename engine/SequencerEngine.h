@@ -64,11 +64,14 @@ public:
         sums of a beat position and sample offsets may be off by. */
     static constexpr double beatRounding = 1.0e-9;
 
-    /** A running sample came since the last reset. */
-    bool hasRunSinceReset() const noexcept        { return runningSinceReset; }
-
     /** Chain to its first position, every block to its start, current step 0. */
     void resetPlayback() noexcept;
+
+    /** Not running, kept where resetPlayback put it: a change of the
+        chainer's parameters that moved its position is undone and a start
+        within a beat is forgotten, so that the next run starts exactly as
+        one right after the reset would. Cheap when nothing moved. */
+    void holdAtStart() noexcept;
 
     /** The seed of the playback's random draws (any thread): 0 leaves them
         to system-seeded generators; any other value makes every playback
@@ -83,6 +86,7 @@ public:
     void handlePlayParameter (int paramIndex, float value) noexcept;
 
     void setRun (bool shouldRun) noexcept         { run = shouldRun; }
+    /** A TriggerMode value (others play as "Normal"). */
     int getTriggerMode() const noexcept           { return triggerMode; }
     void clearIdleResetMark() noexcept            { idleResetMark = false; }
 
@@ -115,16 +119,21 @@ private:
     /** Every draw site back to its first draw under the current seed. */
     void restartDraws() noexcept;
     void processRunning (juce::MidiBuffer& out, int pos) noexcept;
-    /** Samples from pos on (at most `limit`) during which a running sample
-        would only advance the clocks and count down the gate. */
-    int quietSamples (int pos, int limit) noexcept;
-    void skipQuietSamples (int n) noexcept;
+    /** A run of samples during which running would only advance the clocks
+        and count down the gate, with the clocks' phases after it where they
+        were computed (each clock's run is computed once). */
+    struct QuietRun
+    {
+        int samples = 0;
+        int chainerTicks = -1;           // the run the chainer's phase is for, or -1
+        double chainerPhaseAfter = 0.0;
+        int blockTicks = -1;             // the run the block's phase is for, or -1
+        float blockPhaseAfter = 0.0f;
+    };
 
-    // The clocks' phases after the quiet samples quietSamples found, for
-    // skipQuietSamples: each clock's run is computed once.
-    int chainerQuiet = -1, blockQuiet = -1;
-    double chainerPhaseAfter = 0.0;
-    float blockPhaseAfter = 0.0f;
+    /** The quiet samples from pos on, at most `limit`. */
+    QuietRun quietSamples (int pos, int limit) const noexcept;
+    void skipQuietSamples (const QuietRun&) noexcept;
     void endHeldNote (juce::MidiBuffer& out, int pos) noexcept;
     void sendAux (juce::MidiBuffer& out, int pos, float auxValue) noexcept;
     void updateAux() noexcept;

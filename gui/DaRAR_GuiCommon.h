@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Palette.h"
 #include "gui/EditorRefreshTimer.h"
 #include "gui/lookandfeel/ControlLookAndFeels.h"
 
@@ -43,6 +44,10 @@ public:
     /** One poll of the editor's shared refresh timer, for panels that
         follow it (followRefreshTimer); true when something changed. */
     bool refreshTick() override { return false; }
+
+    /** The colours of a pop-up menu and its combo box, alike everywhere but
+        for the item and box texts. */
+    static void setMenuColours (juce::LookAndFeel& laf, juce::Colour menuTextColour, juce::Colour boxTextColour);
 
     //==============================================================================
     // Snap sliders: laid transparently over a row of buttons, they snap the
@@ -114,8 +119,6 @@ protected:
     /** Polls refreshTick() on every tick of the editor's shared refresh timer. */
     void followRefreshTimer()              { refreshTimer->add (*this); }
     void stopFollowingRefreshTimer()       { refreshTimer->remove (*this); }
-    /** Something happens that the next ticks should show quickly. */
-    void refreshQuickly()                  { refreshTimer->stayQuick(); }
 
     //==============================================================================
     // The control look-and-feels, one set shared by every panel of every
@@ -153,21 +156,21 @@ protected:
 
     //==============================================================================
     // The palette.
-    const juce::Colour backgroundColour    { 0xff070707 };
-    const juce::Colour panelColour         { 0xff242424 };
-    const juce::Colour panelDarkColour     { 0xff1b1b1b };
-    const juce::Colour laneColour          { 0xff000000 };
-    const juce::Colour outlineColour       { 0xff808080 };
-    const juce::Colour pitchColour         { 0xff51a7f9 };
-    const juce::Colour octColour           { 0xff4acae9 };
-    const juce::Colour veloColour          { 0xff44e973 };
-    const juce::Colour gateColour          { 0xfff5e722 };
-    const juce::Colour probColour          { 0xfff28007 };
-    const juce::Colour auxColour           { 0xffff7378 };
-    const juce::Colour buttonOffColour     { 0xff232323 };
-    const juce::Colour buttonOnColour      { 0xffcccccc };
-    const juce::Colour buttonTextOffColour { 0xffaaaaaa };
-    const juce::Colour buttonTextOnColour  { 0xff121212 };
+    const juce::Colour backgroundColour    { Palette::background };
+    const juce::Colour panelColour         { Palette::panel };
+    const juce::Colour panelDarkColour     { Palette::panelDark };
+    const juce::Colour laneColour          { Palette::lane };
+    const juce::Colour outlineColour       { Palette::outline };
+    const juce::Colour pitchColour         { Palette::pitch };
+    const juce::Colour octColour           { Palette::oct };
+    const juce::Colour veloColour          { Palette::velo };
+    const juce::Colour gateColour          { Palette::gate };
+    const juce::Colour probColour          { Palette::prob };
+    const juce::Colour auxColour           { Palette::aux };
+    const juce::Colour buttonOffColour     { Palette::buttonOff };
+    const juce::Colour buttonOnColour      { Palette::buttonOn };
+    const juce::Colour buttonTextOffColour { Palette::buttonTextOff };
+    const juce::Colour buttonTextOnColour  { Palette::buttonTextOn };
     const float outlineCornerSize = 2.0f;
 
 private:

@@ -24,7 +24,6 @@ class DaRAR_GuiMain : public DaRAR_GuiCommon
 public:
     static constexpr int numBlockPanels = 3;
     static constexpr int numParamRows = 7;
-    static constexpr int midiPollMs = 66;
 
     /** Where everything goes at a given size. */
     struct Layout
@@ -82,9 +81,7 @@ public:
     juce::TextButton* getMenuButton (int index) const     { return menuButtons[(size_t) index].get(); }
     juce::TextButton* getUndoButton() const noexcept      { return undoButton.get(); }
     juce::TextButton* getRedoButton() const noexcept      { return redoButton.get(); }
-    juce::TextButton* getMuteButton() const noexcept      { return muteButton.get(); }
     juce::Label& getPresetNameLabel() noexcept            { return presetNameLabel; }
-    juce::Label& getLogoLabel (int index) noexcept        { return logoLabels[(size_t) index]; }
     SeqBlock* getBlockPanel (int index) const noexcept    { return blockPanels[(size_t) index].get(); }
     SettingPanel_Main* getSettingsPanel() const noexcept  { return settingsPanel.get(); }
     ParamRow_RndRstButton* getParamRowButton (int row) const { return paramRowButtons[(size_t) row].get(); }
@@ -112,8 +109,6 @@ private:
     std::unique_ptr<juce::TextButton> undoButton, redoButton;
     std::unique_ptr<juce::TextButton> muteButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> muteAttachment;
-    const juce::Colour disabledTextColour { disabledTextArgb };
-    const juce::Colour enabledTextColour { enabledTextArgb };
 
     Layout layout;
 

@@ -30,15 +30,7 @@ DararAudioProcessorEditor::DararAudioProcessorEditor (DararAudioProcessor& p)
     LookAndFeel::setDefaultLookAndFeel (&mainLookAndFeel);
     openEditorLookAndFeels().add (&mainLookAndFeel);
 
-    menuLookAndFeel.setColour (PopupMenu::backgroundColourId, Colour (0xfedddddd));
-    menuLookAndFeel.setColour (PopupMenu::textColourId, Colour (0xff121212).brighter (0.2f));
-    menuLookAndFeel.setColour (PopupMenu::highlightedBackgroundColourId, Colour (0x77000000));
-    menuLookAndFeel.setColour (PopupMenu::highlightedTextColourId, Colour (0xffeeeeee));
-    menuLookAndFeel.setColour (PopupMenu::headerTextColourId, Colour (0xdd121212));
-    menuLookAndFeel.setColour (ComboBox::backgroundColourId, Colour (0xff9f9f9f));
-    menuLookAndFeel.setColour (ComboBox::arrowColourId, Colour (0xff454545));
-    menuLookAndFeel.setColour (ComboBox::textColourId, Colour (0xff363636));
-    menuLookAndFeel.setColour (ComboBox::buttonColourId, Colour (0xffcccccc));
+    DaRAR_GuiCommon::setMenuColours (menuLookAndFeel, Colour (0xff121212).brighter (0.2f), Colour (0xff363636));
 
     mainGui = std::make_unique<DaRAR_GuiMain> (p.getValueTreeState(), this, this, p,
                                                p.getTabIndexValue(), p.getMidiActivityValue(),

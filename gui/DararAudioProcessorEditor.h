@@ -31,7 +31,6 @@ class DararAudioProcessorEditor : public juce::AudioProcessorEditor,
 public:
     enum TimerIds { sizeTimer = 1, undoRedoTimer = 2 };
     static constexpr int sizeTimerMs = 1000;
-    static constexpr int undoRedoTimerMs = 500;
     static constexpr float baseWidthDefault = 1060.0f, baseHeightDefault = 780.0f;
 
     /** How pages and folders are opened outside the plug-in. Tests replace it

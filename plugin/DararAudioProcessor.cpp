@@ -1,4 +1,5 @@
 #include "DararAudioProcessor.h"
+#include "TransportDecisionsPerBlock.h"
 
 #include "engine/ParamIndex.h"
 #include "gui/DararAudioProcessorEditor.h"
@@ -25,21 +26,16 @@ namespace
 DararAudioProcessor::DararAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    versionString = "1.1.7";
+    versionString = JucePlugin_VersionString;   // the project's version, from CMake
 
     const auto rate = getSampleRate();
     currentSampleRate = rate > 0.0 ? (float) rate : 44100.0f;
-    currentTempo = 120.0f;
     transport.setSampleRate (currentSampleRate);
-    hostSampleRate = currentSampleRate;
+    decisions.setSampleRate (currentSampleRate);
 
     engine = std::make_unique<SequencerEngine> (currentSampleRate);
 
-    transportStopped = false;
     midiActivity = 0;
-    beatSynced = false;
-    allNotesOffSent = false;
-    stopCountdown = stopCountdownBlocks;
     outputMidi.ensureSize (midiBufferCapacityBytes);
 
     createParameters (*this);
@@ -91,8 +87,8 @@ void DararAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     }
 
     transport.setSampleRate (sampleRate);
+    decisions.setSampleRate (sampleRate);
     stepRecorder.prepare (sampleRate);
-    hostSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
 
     // Room for a note-on, a note-off and two controller messages at every
     // step plus the stop sweep, so the audio thread never grows the buffer.
@@ -104,128 +100,20 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();   // the plug-in never makes sound
-    bypassActive = false;
 
     const int numSamples = buffer.getNumSamples();
     const auto* head = getPlayHead();
     const auto host = head != nullptr ? transport.update (head->getPosition(), numSamples)
                                       : transport.updateWithoutPlayHead (numSamples);
-    const bool isPlaying = host.isPlaying;
-    int runFrom = 0;          // the first sample the sequence may run at
+    const auto block = decisions.nextBlock (host, numSamples, engine->getTriggerMode());
 
     outputMidi.clear();
-
-    if (isPlaying)
-    {
-        const auto t = (float) host.bpm;
-
-        if (host.hasTempo && t != currentTempo && host.bpm > 0.0)
-        {
-            currentTempo = t;
-            engine->setTempo (t);
-        }
-
-        if (host.hasBeatPosition)
-        {
-            // Positions are taken in double precision: a float beat position
-            // has lost too much of its fraction after a few thousand beats.
-            // The engine re-phases its chainer from the host's position at
-            // the sample after each chain step, not at block starts, so that
-            // the output is the same for every block size.
-            const auto p = host.beatPosition;
-            const double bpm = host.hasTempo && host.bpm > 0.0 ? host.bpm : (double) currentTempo;
-            const double beatsPerSample = bpm / (60.0 * hostSampleRate);
-            engine->setHostBeat (p, beatsPerSample);
-
-            if (beatSynced && host.relocated)
-            {
-                if (p >= 0.0)
-                {
-                    engine->relocate (outputMidi, 0, p);
-                }
-                else
-                {
-                    // Back into the count-in: start over at the song's start.
-                    engine->processSample (outputMidi, 0, false, false);
-                    engine->resetPlayback();
-                    beatSynced = false;
-                }
-            }
-
-            if (! beatSynced)
-            {
-                // Where the sequence starts. On a beat (to within half a
-                // sample): there, as it always has. Before the song's start:
-                // on beat 0. Anywhere within a beat: at once, with the chain
-                // waiting for the host's next beat, so that its first step
-                // comes exactly where every later one comes, just after that
-                // beat. Either way the same sample for any block layout.
-                if (! startBeatKnown || host.relocated)
-                {
-                    const double halfSample = 0.5 * beatsPerSample;
-                    const double fraction = p - std::floor (p);
-                    startBeatKnown = true;
-
-                    if (p < -halfSample)
-                        startBeat = 0.0;
-                    else if (fraction < halfSample)
-                        startBeat = p;
-                    else if (fraction > 1.0 - halfSample)
-                        startBeat = std::ceil (p);
-                    else
-                    {
-                        startBeat = p;
-                        engine->startWithinBeat();
-                    }
-                }
-
-                runFrom = firstSampleAtBeat (p, beatsPerSample, startBeat, numSamples);
-                beatSynced = runFrom < numSamples;
-            }
-        }
-        else
-        {
-            engine->clearHostBeat();
-        }
-
-        if (transportStopped)
-        {
-            engine->clearIdleResetMark();
-            transportStopped = false;
-            allNotesOffSent = false;
-            stopCountdown = stopCountdownBlocks;
-        }
-    }
-    else if (! transportStopped)
-    {
-        engine->resetPlayback();
-        transportStopped = true;
-        beatSynced = false;
-        startBeatKnown = false;
-        midiTriggerLatch = false;
-        midiGateHeld = false;
-    }
-
+    applyTransport (block);
     stepRecorder.processIncoming (midi, numSamples, *engine);
-    const bool engineRuns = ! allNotesOffSent;
 
-    if (engineRuns)
+    if (block.runsEngine)
     {
-        // The trigger flags as they stood before this block's MIDI.
-        switch (engine->getTriggerMode())
-        {
-            case 1:
-                engine->setRun (midiTriggerLatch);
-                break;
-            case 2:
-                engine->setRun (midiGateHeld);
-                if (! midiGateHeld)
-                    engine->resetPlayback();
-                break;
-            default:
-                engine->setRun (true);
-                break;
-        }
+        applyGate (block.gate);
 
         // Incoming notes only set the trigger flags for the next block and
         // hand a transposition to the message thread: the engine's output in
@@ -235,24 +123,16 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
                 handleIncomingEvent (event.data, event.numBytes);
 
         // Bound controllers take effect at their sample positions.
-        midiLearn.process (midi, 0, runFrom, false, [&] (int a, int b) { engine->process (outputMidi, a, b, isPlaying, false); });
-        midiLearn.process (midi, runFrom, numSamples, true, [&] (int a, int b) { engine->process (outputMidi, a, b, isPlaying, beatSynced); });
+        midiLearn.process (midi, 0, block.runFrom, false, [&] (int a, int b) { engine->process (outputMidi, a, b, block.playing, false); });
+        midiLearn.process (midi, block.runFrom, numSamples, true, [&] (int a, int b) { engine->process (outputMidi, a, b, block.playing, block.synced); });
     }
     else
     {
         midiLearn.process (midi, 0, numSamples, true, [] (int, int) {});
     }
 
-    if (! isPlaying && ! allNotesOffSent)
-    {
-        if (--stopCountdown <= 0)
-        {
-            if (numSamples >= sweepLength)
-                appendAllNoteOffs (outputMidi);
-
-            allNotesOffSent = true;
-        }
-    }
+    if (block.sweep)
+        appendAllNoteOffs (outputMidi);
 
     // Incoming MIDI is never passed through. Copying (rather than swapping)
     // keeps the pre-sized buffer ours, so no block ever has to grow it.
@@ -265,32 +145,48 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         messageWorkWatcher->requestCheck();
 }
 
-int DararAudioProcessor::firstSampleAtBeat (double blockStartBeat, double beatsPerSample, double beat, int numSamples) noexcept
+inline void DararAudioProcessor::applyTransport (const TransportDecisions::Block& block) noexcept
 {
-    // The same expression the engine uses for the host's position at a sample,
-    // and the engine's allowance for rounding when it takes a position as a beat.
-    auto at = [&] (int pos) { return blockStartBeat + (double) pos * beatsPerSample + SequencerEngine::beatRounding; };
+    if (block.tempoChanged)
+        engine->setTempo (block.tempo);
 
-    if (at (0) >= beat)
-        return 0;
+    if (block.hostBeatKnown)
+        engine->setHostBeat (block.beatAtStart, block.beatsPerSample);
+    else if (block.playing)
+        engine->clearHostBeat();
 
-    if (! (beatsPerSample > 0.0))
-        return numSamples;
+    switch (block.relocation)
+    {
+        case TransportDecisions::Relocation::jump:
+            engine->relocate (outputMidi, 0, block.relocationBeat);
+            break;
+        case TransportDecisions::Relocation::backToSongStart:
+            engine->processSample (outputMidi, 0, false, false);
+            engine->resetPlayback();
+            break;
+        case TransportDecisions::Relocation::none:
+            break;
+    }
 
-    const double estimate = std::ceil ((beat - blockStartBeat) / beatsPerSample);
+    if (block.startWithinBeat)
+        engine->startWithinBeat();
 
-    if (! (estimate < (double) numSamples + 2.0))
-        return numSamples;
+    if (block.transportStarted)
+        engine->clearIdleResetMark();
 
-    int pos = juce::jmax (0, (int) estimate);
+    if (block.transportStopped)
+        engine->resetPlayback();
+}
 
-    while (pos > 0 && at (pos - 1) >= beat)
-        --pos;
+inline void DararAudioProcessor::applyGate (TransportDecisions::Gate gate) noexcept
+{
+    using Gate = TransportDecisions::Gate;
+    engine->setRun (gate == Gate::open);
 
-    while (pos < numSamples && at (pos) < beat)
-        ++pos;
-
-    return pos;
+    if (gate == Gate::closing)
+        engine->resetPlayback();
+    else if (gate == Gate::closed)
+        engine->holdAtStart();
 }
 
 void DararAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -302,16 +198,8 @@ void DararAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer
     // aux lane moved) at once; while bypassed nothing is sent and incoming
     // MIDI is not passed through. Leaving it starts over as a transport start
     // does: the sequencer waits for the next beat.
-    if (! bypassActive)
-    {
-        bypassActive = true;
+    if (decisions.bypassBlock())
         engine->processSample (outputMidi, 0, false, false);
-        transportStopped = true;
-        beatSynced = false;
-        startBeatKnown = false;
-        allNotesOffSent = false;
-        stopCountdown = stopCountdownBlocks;
-    }
 
     midi.clear();
     midi.addEvents (outputMidi, 0, -1, 0);
@@ -335,8 +223,7 @@ void DararAudioProcessor::handleIncomingEvent (const juce::uint8* data, int numB
 
     if (kind == 0x90 && numBytes >= 3 && data[2] > 0)
     {
-        midiTriggerLatch = true;
-        midiGateHeld = true;
+        decisions.keyDown();
 
         const int note = data[1];
         const int centre = getTranspositionCentreKey();
@@ -349,7 +236,7 @@ void DararAudioProcessor::handleIncomingEvent (const juce::uint8* data, int numB
     }
     else if (kind == 0x80 || (kind == 0x90 && numBytes >= 3 && data[2] == 0))
     {
-        midiGateHeld = false;
+        decisions.keyUp();
     }
     // Controllers (all-notes-off included), MIDI Stop and everything else are ignored.
 }

@@ -5,6 +5,7 @@
 #include "MidiLearn.h"
 #include "QvParamBase.h"
 #include "StepRecorder.h"
+#include "TransportDecisions.h"
 #include "TransportTracker.h"
 #include "engine/SequencerEngine.h"
 #include "state/AudioStateManager.h"
@@ -24,8 +25,6 @@ class DararAudioProcessor : public juce::AudioProcessor,
                             public MidiAllNoteOffGenerator
 {
 public:
-    static constexpr int stopCountdownBlocks = 50;
-
     DararAudioProcessor();
     ~DararAudioProcessor() override;
 
@@ -100,9 +99,11 @@ protected:
 
 private:
     void handleIncomingEvent (const juce::uint8* data, int numBytes) noexcept;
-    /** The first sample of the block at which the host reaches `beat`, or
-        numSamples when it does not within the block. */
-    static int firstSampleAtBeat (double blockStartBeat, double beatsPerSample, double beat, int numSamples) noexcept;
+    /** The block's transport decisions on the engine: tempo, host position,
+        relocation, start, stop, in this order. */
+    void applyTransport (const TransportDecisions::Block&) noexcept;
+    /** The trigger gate on the engine. */
+    void applyGate (TransportDecisions::Gate) noexcept;
     void applyPendingTransposition();
     /** 50 ms after the last change of a burst the undo step closes; any thread. */
     void restartUndoTimer();
@@ -123,23 +124,13 @@ private:
     std::atomic<bool> transpositionPending { false };
     std::atomic<int> pendingTranspositionStep { 12 };
 
-    bool midiTriggerLatch = false;          // audio thread
-    bool midiGateHeld = false;              // audio thread
     RelaxedAtomic<bool> midiChannelLock { false };
     float currentSampleRate = 44100.0f;
-    float currentTempo = 120.0f;
-    double hostSampleRate = 44100.0;        // the rate the host's positions advance at
-    bool transportStopped = false;
     juce::Value midiActivity { juce::var (0) };
     std::atomic<bool> midiActivityPending { false };
-    bool beatSynced = false;                // the sequence may run: the host reached the start beat
-    bool startBeatKnown = false;
-    double startBeat = 0.0;                 // the host beat the sequence starts on
-    bool allNotesOffSent = false;
-    bool bypassActive = false;              // audio thread
-    int stopCountdown = stopCountdownBlocks;
 
-    TransportTracker transport;
+    TransportTracker transport;             // audio thread
+    TransportDecisions decisions;           // audio thread
     StepRecorder stepRecorder;
     MidiLearn midiLearn { *this };
     juce::MidiBuffer outputMidi;            // pre-sized in prepareToPlay

@@ -47,16 +47,12 @@ namespace
     {
         auto& live = processor.getEngine();
         auto& liveChainer = live.getChainer();
-        const int selectors[] = { ParamIndex::blockBase (0) + ParamIndex::seqSnapshot,
-                                  ParamIndex::blockBase (1) + ParamIndex::seqSnapshot,
-                                  ParamIndex::blockBase (2) + ParamIndex::seqSnapshot };
-
-        for (const int index : selectors)
-            send (offline, index, processor.getParamRealValueAt (index));
+        for (const int index : ParamIndex::snapshotSelectors)
+            if (index != ParamIndex::chainerSnapshot)
+                send (offline, index, processor.getParamRealValueAt (index));
 
         for (int i = 0; i < ParamIndex::numParams; ++i)
-            if (std::find (std::begin (selectors), std::end (selectors), i) == std::end (selectors)
-                 && i != ParamIndex::chainerSnapshot
+            if (! ParamIndex::isSnapshotSelector (i)
                  && ! (i >= ParamIndex::chainerFirstStep && i < ParamIndex::chainerFirstStep + ParamIndex::numChainSteps))
                 send (offline, i, processor.getParamRealValueAt (i));
 

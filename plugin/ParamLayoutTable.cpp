@@ -1,6 +1,7 @@
 #include "ParamLayoutTable.h"
 
 #include "engine/ParamIndex.h"
+#include "engine/ScaleMap.h"
 
 ParamLayoutTable::ParamLayoutTable()
 {
@@ -82,11 +83,6 @@ void ParamLayoutTable::add (const juce::String& identifier, const juce::String& 
 
 const juce::StringArray& ParamLayoutTable::getScaleNames()
 {
-    static const juce::StringArray names {
-        "Chromatic", "Major", "Natural Minor", "Harmonic Minor", "Melodic Minor", "Dorian",
-        "Phrygian", "Lydian", "Mixolydian", "Major Pentatonic", "Minor Pentatonic", "Wholetone",
-        "Altered", "Blues", "Flamenco", "Tritone", "Gipsy", "Insen", "Iwato", "Ryukyu",
-        "Octatonic w-h", "Octatonic h-w", "Ichikosucho"
-    };
+    static const juce::StringArray names (ScaleMap::names, ScaleMap::numScales);
     return names;
 }

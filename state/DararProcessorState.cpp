@@ -22,20 +22,10 @@ namespace
         std::atomic<int>& count;
     };
 
-    constexpr int selectorIndices[] = { ParamIndex::blockBase (0) + ParamIndex::seqSnapshot,
-                                        ParamIndex::blockBase (1) + ParamIndex::seqSnapshot,
-                                        ParamIndex::blockBase (2) + ParamIndex::seqSnapshot,
-                                        ParamIndex::chainerSnapshot };
-
     const juce::Identifier& presetNameAttribute()
     {
         static const juce::Identifier name ("presetName");
         return name;
-    }
-
-    bool isSelector (int index) noexcept
-    {
-        return std::find (std::begin (selectorIndices), std::end (selectorIndices), index) != std::end (selectorIndices);
     }
 
     /** A number from a state's text: text that is not a finite number reads as 0. */
@@ -137,12 +127,12 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
     };
 
     // Snapshot selectors first, then everything else in table order.
-    for (const int index : selectorIndices)
+    for (const int index : ParamIndex::snapshotSelectors)
         setParamValueAt (index, valueAt (index, 0.0f));
 
     for (int i = 0; i < ids.size(); ++i)
     {
-        if (isSelector (i))
+        if (ParamIndex::isSnapshotSelector (i))
             continue;
 
         if (i == ParamIndex::midiChannelLock)

@@ -18,7 +18,7 @@ namespace
         }
     }
 
-    constexpr float chainStepUnit = 0.14285714285f;
+    constexpr float chainStepUnit = (float) SnapshotTrees::chainStepUnit;
 
     int selectedSnapshotFor (float normalisedSelector) noexcept
     {
@@ -30,20 +30,6 @@ namespace
         neither write through nor recall. Other threads (host automation)
         keep both. */
     thread_local int patternStepDepth = 0;
-
-    constexpr int selectorIndices[] { ParamIndex::blockBase (0) + ParamIndex::seqSnapshot,
-                                      ParamIndex::blockBase (1) + ParamIndex::seqSnapshot,
-                                      ParamIndex::blockBase (2) + ParamIndex::seqSnapshot,
-                                      ParamIndex::chainerSnapshot };
-
-    bool isSelector (int index) noexcept
-    {
-        for (const int s : selectorIndices)
-            if (s == index)
-                return true;
-
-        return false;
-    }
 }
 
 //==============================================================================
@@ -306,7 +292,7 @@ void QvParamBase::applyPatternStep (const PatternHistory::Step& step, bool undo)
     // snapshots before it takes the step values, then the rest in table order.
     for (const bool selectors : { true, false })
         for (const auto& c : step.changes)
-            if (c.slot < ParamIndex::numParams && isSelector (c.slot) == selectors)
+            if (c.slot < ParamIndex::numParams && ParamIndex::isSnapshotSelector (c.slot) == selectors)
                 setParamValueAt (c.slot, undo ? c.before : c.after);
 
     // Like a recall, for a host's late echo of a value reported before.

@@ -52,7 +52,6 @@ public:
     juce::File getPresetFileForId (int itemId, juce::String& path) const;
 
     const juce::StringArray& getPresetPaths() const noexcept   { return presetPaths; }
-    int getPresetStepPos() const noexcept                      { return presetStepPos; }
 
 protected:
     static constexpr int maxFolderDepth = 16;

@@ -78,7 +78,6 @@ public:
     int getWindowHeight() const noexcept            { return windowHeight; }
 
     juce::String getPresetFolder() const            { return presetFolder.toString(); }
-    juce::Value& getPresetFolderValue() noexcept    { return presetFolder; }
 
     juce::String getPresetName() const              { return presetName.toString(); }
     void setPresetName (const juce::String& name)   { presetName = name; }

@@ -10,9 +10,6 @@ namespace
     const juce::Identifier seqBlockTreeType ("seqblock_snapshot_main");
     const juce::Identifier chainTreeType ("bc_snapshot_main");
 
-    /** One normalised chain step: the chain-step value divided by 7. */
-    constexpr double chainStepUnit = 0.14285714285;
-
     template <typename Fn>
     void forEachStepEntry (Fn&& fn)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParamIndex.h"
 #include "engine/RelaxedAtomic.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -28,10 +29,12 @@ class SnapshotTrees
 {
 public:
     static constexpr int numBlocks = 3;
-    static constexpr int numSnapshots = 8;
+    static constexpr int numSnapshots = ParamIndex::numSnapshots;
     static constexpr int numLanes = 7;
     static constexpr int numSteps = 8;
     static constexpr int numChainPositions = 16;
+    /** One chain step in a chain snapshot: the chain-step value divided by 7. */
+    static constexpr double chainStepUnit = 0.14285714285;
 
     /** Normalised parameter defaults of the seven lanes, as a fresh tree holds them. */
     static double getDefaultLaneValue (int lane) noexcept;

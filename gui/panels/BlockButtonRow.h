@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The colours shared by the snapshot, direction and shift-arrow buttons of a block panel. */
@@ -7,9 +9,9 @@ namespace BlockButtonRow
 {
     inline void setColours (juce::TextButton& button)
     {
-        button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff232323));
-        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffcccccc));
-        button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffaaaaaa));
+        button.setColour (juce::TextButton::buttonColourId, juce::Colour (Palette::buttonOff));
+        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (Palette::buttonOn));
+        button.setColour (juce::TextButton::textColourOffId, juce::Colour (Palette::buttonTextOff));
         button.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff121212));
     }
 

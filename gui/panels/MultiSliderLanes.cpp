@@ -123,7 +123,7 @@ String MultiSliderLane::stepParameterId (int blockNumber, const String& suffix, 
 
 void MultiSliderLane::paintLaneBackground (Graphics& g, const Component& lane)
 {
-    g.fillAll (Colour (0xff242424));
+    g.fillAll (Colour (Palette::panel));
     g.setColour (Colour (0xff000000));
     g.drawRoundedRectangle (lane.getLocalBounds().toFloat(), 2.0f, 1.0f);
 }
@@ -256,10 +256,10 @@ Colour MultiSlider_Normal::getLaneColour (int kind)
 {
     switch (kind)
     {
-        case gate:          return Colour (0xfff5e722);
-        case probability:   return Colour (0xfff28007);
-        case aux:           return Colour (0xffff7378);
-        default:            return Colour (0xff44e973);
+        case gate:          return Colour (Palette::gate);
+        case probability:   return Colour (Palette::prob);
+        case aux:           return Colour (Palette::aux);
+        default:            return Colour (Palette::velo);
     }
 }
 

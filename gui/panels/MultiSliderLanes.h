@@ -81,7 +81,6 @@ class MultiSlider_LaneState
 public:
     int getBlockNumber() const noexcept      { return blockNumber; }
     int getStepCount() const noexcept        { return numShown; }
-    bool hasSeenFirstPress() const noexcept  { return firstPressSeen; }
 
 protected:
     explicit MultiSlider_LaneState (int blockIndex) : blockNumber (blockIndex + 1) {}
@@ -97,7 +96,7 @@ class MultiSlider_Oct : public MultiSlider_MouseCover,
                         public MultiSlider_LaneState
 {
 public:
-    static constexpr juce::uint32 laneArgb = 0xff4acae9;
+    static constexpr juce::uint32 laneArgb = Palette::oct;
 
     MultiSlider_Oct (juce::AudioProcessorValueTreeState&, int blockIndex);
     ~MultiSlider_Oct() override;

@@ -29,7 +29,6 @@ public:
     virtual void handleCoverMouse (const juce::MouseEvent&) = 0;
 
     int getLastMouseX() const noexcept    { return lastMouseX; }
-    int getLastMouseY() const noexcept    { return lastMouseY; }
 
 protected:
     /** Stores the event's position; every handleCoverMouse starts with it. */

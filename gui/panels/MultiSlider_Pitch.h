@@ -22,7 +22,6 @@ public:
     /** The pitch class 0..11 that a pitch value (0..11) shows with the current root and scale. */
     int getPitchClass (double pitchValue) const noexcept;
 
-    bool isReady() const noexcept         { return ready; }
     int getRoot() const noexcept          { return root; }
     int getScaleIndex() const noexcept    { return scaleIndex; }
 
@@ -41,7 +40,7 @@ class MultiSlider_Pitch : public MultiSlider_MouseCover,
                           public MidiNoteDispHandler
 {
 public:
-    static constexpr juce::uint32 laneArgb = 0xff51a7f9;
+    static constexpr juce::uint32 laneArgb = Palette::pitch;
 
     /** The transposition value is accepted for symmetry with the other
         displays and not used: the note names ignore transposition. */

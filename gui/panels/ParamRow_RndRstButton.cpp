@@ -8,13 +8,13 @@ struct RowColours { uint32 button, buttonOn, textOff, textOn; };
 
 // Each row in its lane's colour; on/off has no colour of its own.
 constexpr RowColours rowColours[ParamRow_RndRstButton::numRows] {
-    { 0xff070707, 0xff51a7f9, 0xff51a7f9, 0xff121212 },   // pitch
-    { 0xff070707, 0xff070707, 0xffcccccc, 0xff121212 },   // on/off
-    { 0xff070707, 0xff4acae9, 0xff4acae9, 0xff121212 },   // octave
-    { 0xff070707, 0xff44e973, 0xff44e973, 0xff121212 },   // velocity
-    { 0xff070707, 0xfff5e722, 0xfff5e722, 0xff121212 },   // gate
-    { 0xff070707, 0xfff28007, 0xfff28007, 0xff121212 },   // probability
-    { 0xff070707, 0xffff7378, 0xffff7378, 0xff121212 },   // aux
+    { Palette::background, Palette::pitch,      Palette::pitch,    Palette::buttonTextOn },   // pitch
+    { Palette::background, Palette::background, Palette::buttonOn, Palette::buttonTextOn },   // on/off
+    { Palette::background, Palette::oct,        Palette::oct,      Palette::buttonTextOn },   // octave
+    { Palette::background, Palette::velo,       Palette::velo,     Palette::buttonTextOn },   // velocity
+    { Palette::background, Palette::gate,       Palette::gate,     Palette::buttonTextOn },   // gate
+    { Palette::background, Palette::prob,       Palette::prob,     Palette::buttonTextOn },   // probability
+    { Palette::background, Palette::aux,        Palette::aux,      Palette::buttonTextOn },   // aux
 };
 } // namespace
 

@@ -17,7 +17,6 @@ public:
     ParamRow_RndRstButton (juce::Button::Listener* editorButtonListener, int row);
     ~ParamRow_RndRstButton() override;
 
-    int getRow() const noexcept                         { return row; }
     juce::TextButton& getRandomButton() noexcept        { return buttons[0]; }
     juce::TextButton& getResetButton() noexcept         { return buttons[1]; }
 

@@ -34,15 +34,8 @@ void QvRUNE_ComboBox_MenuItemHandler::addRootNames (ComboBox& box)
 
 void QvRUNE_ComboBox_MenuItemHandler::addScaleNames (ComboBox& box)
 {
-    static const char* const names[ScaleMap::numScales] {
-        "Chromatic", "Major", "Natural Minor", "Harmonic Minor", "Melodic Minor", "Dorian",
-        "Phrygian", "Lydian", "Mixolydian", "Major Pentatonic", "Minor Pentatonic", "Wholetone",
-        "Altered", "Blues", "Flamenco", "Tritone", "Gipsy", "Insen", "Iwato", "Ryukyu",
-        "Octatonic w-h", "Octatonic h-w", "Ichikosucho"
-    };
-
     for (int i = 0; i < ScaleMap::numScales; ++i)
-        box.addItem (names[i], i + 1);
+        box.addItem (ScaleMap::names[i], i + 1);
 }
 
 //==============================================================================

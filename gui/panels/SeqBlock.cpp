@@ -175,16 +175,16 @@ void SeqBlock::timerCallback()
 //==============================================================================
 void SeqBlock::paint (Graphics& g)
 {
-    g.fillAll (Colour (0xff070707));
+    g.fillAll (Colour (Palette::background));
 
     const auto bounds = getLocalBounds().toFloat();
-    g.setColour (Colour (0xff242424));
+    g.setColour (Colour (Palette::panel));
     g.fillRoundedRectangle (bounds, 2.0f);
     g.setColour (Colour (0xff000000));
     g.drawRoundedRectangle (bounds, 2.0f, 1.0f);
 
     const auto badge = getBadgeArea();
-    g.setColour (Colour (0xff808080));
+    g.setColour (Colour (Palette::outline));
     g.drawEllipse (badge.toFloat(), 1.0f);
 
     Font font ("Montserrat Bold", (float) (int) ((float) badge.getWidth() * 0.7f), Font::bold);

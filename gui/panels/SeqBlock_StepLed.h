@@ -40,7 +40,6 @@ public:
 
     int getColumnX (int step) const noexcept   { return columnX[(size_t) step]; }
     int getColumnWidth() const noexcept        { return columnWidth; }
-    int getColumnHeight() const noexcept       { return columnHeight; }
     int getBlockIndex() const noexcept         { return blockIndex; }
 
     /** The area that paint fills, empty when nothing is lit. */

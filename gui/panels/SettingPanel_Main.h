@@ -23,8 +23,6 @@ class SettingPanel_Main : public DaRAR_GuiCommon,
 {
 public:
     enum TimerId { windowTimer = 0, tabTimer = 1 };
-    static constexpr int windowTimerMs = 100;
-    static constexpr int tabTimerMs = 500;
 
     enum Tab { blockChainerTab = 0, copyPasteTab = 1, settingTab = 2, numTabs = 3 };
 

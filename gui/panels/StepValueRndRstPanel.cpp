@@ -4,8 +4,8 @@ using namespace juce;
 
 Colour StepValueRndRstPanel::getColumnColour (int column)
 {
-    static const uint32 colours[numColumns] { 0xff51a7f9, 0xffcccccc, 0xff4acae9, 0xff44e973,
-                                              0xfff5e722, 0xfff28007, 0xffff7378 };
+    static const uint32 colours[numColumns] { Palette::pitch, Palette::buttonOn, Palette::oct, Palette::velo,
+                                              Palette::gate, Palette::prob, Palette::aux };
     return Colour (colours[jlimit (0, numColumns - 1, column)]);
 }
 
@@ -20,8 +20,8 @@ StepValueRndRstPanel::StepValueRndRstPanel (Button::Listener* listener, int bloc
         button.setButtonText (text);
         button.setComponentID (id);
         button.setLookAndFeel (&flatButtonLaf);
-        button.setColour (TextButton::buttonColourId, Colour (0xff232323));
-        button.setColour (TextButton::textColourOnId, Colour (0xff121212));
+        button.setColour (TextButton::buttonColourId, Colour (Palette::buttonOff));
+        button.setColour (TextButton::textColourOnId, Colour (Palette::buttonTextOn));
         button.setColour (TextButton::textColourOffId, colour);
         button.setColour (TextButton::buttonOnColourId, colour);
 
