@@ -81,6 +81,7 @@ public:
     juce::TextButton* getMenuButton (int index) const     { return menuButtons[(size_t) index].get(); }
     juce::TextButton* getUndoButton() const noexcept      { return undoButton.get(); }
     juce::TextButton* getRedoButton() const noexcept      { return redoButton.get(); }
+    juce::TextButton* getMuteButton() const noexcept      { return muteButton.get(); }
     juce::Label& getPresetNameLabel() noexcept            { return presetNameLabel; }
     SeqBlock* getBlockPanel (int index) const noexcept    { return blockPanels[(size_t) index].get(); }
     SettingPanel_Main* getSettingsPanel() const noexcept  { return settingsPanel.get(); }
