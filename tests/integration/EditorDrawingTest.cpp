@@ -15,15 +15,6 @@ namespace
 {
 constexpr int editorWidth = 954, editorHeight = 702;
 
-bool isOnPath (const juce::String& program)
-{
-    for (auto dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-        if (dir.isNotEmpty() && juce::File (dir).getChildFile (program).existsAsFile())
-            return true;
-
-    return false;
-}
-
 /** The lanes of block 1 on the screen, for an editor at (0, 0). */
 SeqBlock::Layout blockOneLayout()
 {

@@ -17,15 +17,6 @@ namespace
 {
 constexpr int editorWidth = 954, editorHeight = 702;
 
-bool isOnPath (const juce::String& program)
-{
-    for (auto dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-        if (dir.isNotEmpty() && juce::File (dir).getChildFile (program).existsAsFile())
-            return true;
-
-    return false;
-}
-
 juce::Rectangle<int> blockOnePanel()
 {
     return DaRAR_GuiMain::Layout::compute (editorWidth, editorHeight).blockPanels[0];

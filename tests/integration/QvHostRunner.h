@@ -20,6 +20,17 @@ namespace qvtest
     /** A fresh folder for one test's files, under the test run's own home. */
     juce::File scratchDir (const juce::String& name);
 
+    /** Whether a program of that name is on the PATH (the real-window tests
+        need xvfb-run and xdotool). */
+    inline bool isOnPath (const juce::String& program)
+    {
+        for (auto dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+            if (dir.isNotEmpty() && juce::File (dir).getChildFile (program).existsAsFile())
+                return true;
+
+        return false;
+    }
+
     struct HostEvent
     {
         juce::int64 sample = 0;

@@ -213,15 +213,6 @@ namespace
 {
     constexpr int editorWidth = 954, editorHeight = 702;
 
-    bool isOnPath (const juce::String& program)
-    {
-        for (auto dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-            if (dir.isNotEmpty() && juce::File (dir).getChildFile (program).existsAsFile())
-                return true;
-
-        return false;
-    }
-
     juce::String at (juce::Point<int> p)   { return "$(( {x} + " + juce::String (p.x) + " )) $(( {y} + " + juce::String (p.y) + " ))"; }
 }
 
