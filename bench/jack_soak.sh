@@ -14,7 +14,8 @@ seconds="${1:-600}" period="${2:-64}" program="${3:-$root/build/standalone/qv-kr
 [ -x "$program" ] || { echo "no $program (build it first: scripts/build)" >&2; exit 1; }
 
 work="$(mktemp -d)"
-export JACK_DEFAULT_SERVER="qvkrt-soak"   # a fixed name: JACK takes back the table entry a killed server left JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+# A fixed name: JACK takes back the table entry a killed server left.
+export JACK_DEFAULT_SERVER="qvkrt-soak" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$HOME"
 pids=()
