@@ -252,8 +252,10 @@ int JackSession::process (jack_nframes_t numFrames) noexcept
     {
         jack_midi_event_t event;
 
-        if (jack_midi_event_get (&event, in, i) != 0 || event.size == 0 || event.size > 3)
-            continue;   // a period's SysEx means nothing to the sequencer
+        // System-exclusive messages come in too: the plug-in's own switch
+        // step recording and MIDI learn, as they do in every plug-in format.
+        if (jack_midi_event_get (&event, in, i) != 0 || event.size == 0)
+            continue;
 
         const size_t cost = event.size + sizeof (juce::int32) + sizeof (juce::uint16);
 
