@@ -130,29 +130,6 @@ void SeqBlockHandler::restart() noexcept
     setSwing (swingParameter);
 }
 
-SeqBlockHandler::Threshold SeqBlockHandler::nextThreshold() const noexcept
-{
-    // Stage one (and every step without the aux delay) takes the parity of
-    // the step it is about to count; stage two keeps the parity of stage one.
-    const bool stageTwo = auxDelayMode && waitingForAuxDelay;
-    Threshold t;
-    t.parity = stageTwo ? stepParity : (stepCounter % 2 == 0);
-    t.value = t.parity ? 1.0f + swingDelay : 1.0f - appliedSwingDelay;
-
-    if (! auxDelayMode)
-        return t;
-
-    t.value -= appliedAuxDelay;
-
-    if (stageTwo)
-    {
-        t.auxDelay = aux[currentSnapshot.get()][juce::jlimit (0, numSteps - 1, position)] * 0.5f;
-        t.value += t.auxDelay;
-    }
-
-    return t;
-}
-
 void SeqBlockHandler::tick() noexcept
 {
     phase += increment;
@@ -216,7 +193,7 @@ int SeqBlockHandler::quietTicks (int limit, float& phaseAfter) const noexcept
 
 void SeqBlockHandler::skipQuietTicks (float phaseAfter) noexcept
 {
-    stepParity = nextThreshold().parity;
+    stepParity = nextParity();
     phase = phaseAfter;
 }
 
@@ -225,7 +202,7 @@ void SeqBlockHandler::skipQuietTicks (int n) noexcept
     if (n <= 0)
         return;
 
-    stepParity = nextThreshold().parity;
+    stepParity = nextParity();
     phase = RepeatedSum<float>::after (phase, increment, n);
 }
 

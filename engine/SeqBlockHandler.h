@@ -154,6 +154,11 @@ private:
         float auxDelay = 0.0f;      // the step's aux delay, in the second stage
     };
     Threshold nextThreshold() const noexcept;
+    /** The step parity the next tick works with: stage one (and every step
+        without the aux delay) takes the parity of the step it is about to
+        count; stage two keeps the parity of stage one. */
+    bool nextParity() const noexcept                { return parityIn (auxDelayMode && waitingForAuxDelay); }
+    bool parityIn (bool stageTwo) const noexcept    { return stageTwo ? stepParity : (stepCounter % 2 == 0); }
 
     std::uint64_t probabilityDraws[numSteps] {};   // seeded draws made for each step's probability
     RelaxedAtomic<float> sampleRate;
@@ -169,3 +174,27 @@ private:
     float appliedAuxDelay = 0.0f;
     bool stepParity = false;
 };
+
+// Inline: tick() and quietTicks() ask it at every step and use part of it.
+inline SeqBlockHandler::Threshold SeqBlockHandler::nextThreshold() const noexcept
+{
+    const bool delayMode = auxDelayMode;
+    const bool stageTwo = delayMode && waitingForAuxDelay;
+    Threshold t;
+    t.parity = parityIn (stageTwo);
+    t.value = t.parity ? 1.0f + swingDelay : 1.0f - appliedSwingDelay;
+
+    if (! delayMode)
+        return t;
+
+    t.value -= appliedAuxDelay;
+
+    if (stageTwo)
+    {
+        t.auxDelay = aux[currentSnapshot.get()][juce::jlimit (0, numSteps - 1, position)] * 0.5f;
+        t.value += t.auxDelay;
+    }
+
+    return t;
+}
+
