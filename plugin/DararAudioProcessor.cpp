@@ -135,9 +135,12 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         appendAllNoteOffs (outputMidi);
 
     // Incoming MIDI is never passed through. Copying (rather than swapping)
-    // keeps the pre-sized buffer ours, so no block ever has to grow it.
+    // keeps the pre-sized buffer ours, so no block ever has to grow it; most
+    // blocks send nothing and copy nothing.
     midi.clear();
-    midi.addEvents (outputMidi, 0, -1, 0);
+
+    if (! outputMidi.data.isEmpty())
+        midi.addEvents (outputMidi, 0, -1, 0);
 
     // What this block left for the message thread (incoming notes, recalls,
     // reports for the host) reaches it through the watcher: no lock, no wait.

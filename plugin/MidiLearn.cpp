@@ -265,12 +265,6 @@ bool MidiLearn::commitAudioThreadChanges()
     return true;
 }
 
-bool MidiLearn::hasMessageThreadWork() const noexcept
-{
-    // Once per audio block: two loads.
-    return messageWork.load (std::memory_order_relaxed) || openGestures.load (std::memory_order_relaxed) > 0;
-}
-
 bool MidiLearn::runMessageThreadWork()
 {
     // Cleared before the work is read: what comes meanwhile sets it again.

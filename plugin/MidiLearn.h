@@ -65,7 +65,8 @@ public:
     template <typename ProcessRange>
     void process (const juce::MidiBuffer& midi, int from, int to, bool lastRange, ProcessRange&& processRange) noexcept
     {
-        if (! active.load (std::memory_order_relaxed) && midi.isEmpty())
+        // The buffer's own bytes: its isEmpty() is a call, once a block.
+        if (! active.load (std::memory_order_relaxed) && midi.data.isEmpty())
         {
             processRange (from, to);
             return;
@@ -117,7 +118,11 @@ public:
     /** Host reports and gestures for moved parameters, and an undo step for
         a binding the audio thread made; true while something is under way. */
     bool runMessageThreadWork();
-    bool hasMessageThreadWork() const noexcept;
+    bool hasMessageThreadWork() const noexcept
+    {
+        // Once per audio block: two loads.
+        return messageWork.load (std::memory_order_relaxed) || openGestures.load (std::memory_order_relaxed) > 0;
+    }
 
     /** The bindings as saved in the host's state ("CH:CC:identifier ..."),
         empty when there are none. */

@@ -133,7 +133,10 @@ void QvParamBase::markForHost (int index) noexcept
     const auto word = (size_t) index / 32;
 
     if (word < hostReportPending.size())
+    {
         hostReportPending[word].fetch_or (std::uint32_t { 1 } << (index % 32), std::memory_order_relaxed);
+        hostReportAny.store (true, std::memory_order_release);
+    }
 }
 
 void QvParamBase::markAllParametersForHost() noexcept
@@ -142,18 +145,13 @@ void QvParamBase::markAllParametersForHost() noexcept
         markForHost (i);
 }
 
-bool QvParamBase::hasParameterChangesForHost() const noexcept
-{
-    for (const auto& word : hostReportPending)
-        if (word.load (std::memory_order_relaxed) != 0)
-            return true;
-
-    return false;
-}
-
 int QvParamBase::notifyHostOfParameterChanges()
 {
     int reported = 0;
+
+    // A bit set from here on sets the flag again, so none waits unseen.
+    if (! hostReportAny.exchange (false, std::memory_order_acquire))
+        return reported;
 
     for (size_t w = 0; w < hostReportPending.size(); ++w)
     {

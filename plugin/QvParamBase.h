@@ -54,7 +54,7 @@ public:
     /** Marks every parameter for the next notification. */
     void markAllParametersForHost() noexcept;
     /** True when a marked change has not been reported yet. */
-    bool hasParameterChangesForHost() const noexcept;
+    bool hasParameterChangesForHost() const noexcept    { return hostReportAny.load (std::memory_order_relaxed); }
 
     /** Table index of a parameter identifier, or -1. */
     int getParamIndex (const juce::String& identifier) const;
@@ -204,6 +204,9 @@ private:
 
     // One bit per parameter changed inside the plug-in and not yet reported to the host.
     std::array<std::atomic<std::uint32_t>, (ParamIndex::numParams + 31) / 32> hostReportPending {};
+    // Set (release) after a bit above, taken (acquire) before the bits are
+    // read: the audio thread asks every block with a single load.
+    std::atomic<bool> hostReportAny { false };
     void markForHost (int index) noexcept;
 
     // A VST3 host passes each report back to the plug-in as a parameter

@@ -59,8 +59,9 @@ public:
         block records its note-ons and sustain pedal. */
     void processIncoming (const juce::MidiBuffer& midi, int numSamples, SequencerEngine& engine) noexcept
     {
-        // Most blocks bring nothing and close no chord.
-        if (midi.isEmpty() && ! chordPending)
+        // Most blocks bring nothing and close no chord (the buffer's own
+        // bytes: its isEmpty() is a call, once a block).
+        if (midi.data.isEmpty() && ! chordPending)
             clock += numSamples;
         else
             readIncoming (midi, numSamples, engine);
