@@ -1,0 +1,135 @@
+// A right-click on a bound control opens the MIDI learn menu and nothing
+// else: the control under the pointer keeps its value, whatever kind it is
+// (a toggle button, a row of buttons under a snap slider, a slider dragged
+// with the right button held, a combo box, a step's on/off button). Real
+// pointer and keys through xdotool, in a window.
+
+#include "RealInput.h"
+
+#include <functional>
+#include <vector>
+
+using namespace juce;
+using namespace edtest;
+
+namespace
+{
+class MidiLearnRightClickInWindow : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (skipWithoutDisplay() || ! haveXdotool())
+            GTEST_SKIP() << "needs a display and xdotool";
+
+        openEditor (true);
+        editor().setSize (954, 702);   // on the screen, whatever size was stored
+        runMessageLoop (150);
+    }
+
+    void TearDown() override
+    {
+        PopupMenu::dismissAllActiveMenus();
+        runMessageLoop (50);
+        EditorFixture::TearDown();
+    }
+
+    std::vector<float> allValues()
+    {
+        std::vector<float> values;
+
+        for (int i = 0; i < processor->getParameters().size(); ++i)
+            values.push_back (value (i));
+
+        return values;
+    }
+
+    static bool menuIsOpen()   { return Component::getCurrentlyModalComponent() != nullptr; }
+};
+
+/** Counts the gestures the controls begin and end on parameters, as a host hears them. */
+struct GestureCount : public AudioProcessorListener
+{
+    explicit GestureCount (AudioProcessor& p) : processor (p)   { processor.addListener (this); }
+    ~GestureCount() override                                     { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (AudioProcessor*, int) override   { ++begun; }
+    void audioProcessorParameterChangeGestureEnd (AudioProcessor*, int) override     { ++ended; }
+
+    AudioProcessor& processor;
+    int begun = 0, ended = 0;
+};
+
+struct RightClickCase
+{
+    const char* what;
+    std::function<Component& (DaRAR_GuiMain&)> control;
+    const char* parameterId;
+    bool dragUp;        // the right button held while the pointer moves up
+    bool learn;         // "MIDI Learn" chosen, else the menu left with Escape
+};
+} // namespace
+
+TEST_F (MidiLearnRightClickInWindow, OpensTheLearnMenuAndLeavesTheControlAsItWas)
+{
+    const RightClickCase cases[] = {
+        { "Mute button", [] (DaRAR_GuiMain& g) -> Component& { return *g.getMuteButton(); }, "midioutmute", false, true },
+        { "snapshot row, sixth button",
+          [] (DaRAR_GuiMain& g) -> Component& { return g.getBlockPanel (0)->getSnapshotButtons().getButton (5); },
+          "block1_seq_snapshot", false, true },
+        { "swing box dragged", [] (DaRAR_GuiMain& g) -> Component& { return g.getSettingsPanel()->getGoctSwingPanel().getSwingBox(); },
+          "krt_swing", true, false },
+        { "step size box", [] (DaRAR_GuiMain& g) -> Component& { return g.getBlockPanel (0)->getStepSizeBox(); },
+          "block1_seq_size", false, true },
+        { "step 2 on/off button", [] (DaRAR_GuiMain& g) -> Component& { return g.getBlockPanel (0)->getPitchLane().getOnOffButton (1); },
+          "block1_onoff_step2", false, false },
+    };
+
+    auto& learn = processor->getMidiLearn();
+    GestureCount gestures (*processor);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int index = processor->getParamIndex (c.parameterId);
+        ASSERT_GE (index, 0) << c.parameterId;
+
+        learn.requestLearn (-1);
+        gestures.begun = gestures.ended = 0;
+        const auto before = allValues();
+        auto& control = c.control (gui());
+        const auto centre = control.getScreenBounds().getCentre();
+
+        ASSERT_TRUE (xdotool ({ "mousemove", String (centre.x), String (centre.y), "sleep", "0.2", "mousedown", "3" }));
+        ASSERT_TRUE (runMessageLoopUntil (3000, [] { return menuIsOpen(); })) << "the learn menu opened";
+
+        if (c.dragUp)
+            ASSERT_TRUE (xdotool ({ "mousemove_relative", "--", "0", "-40", "sleep", "0.3" }));
+
+        ASSERT_TRUE (xdotool ({ "mouseup", "3" }));
+
+        // A release away from the menu, after a drag, closes it.
+        if (! c.dragUp || menuIsOpen())
+            ASSERT_TRUE (pressKeys (c.learn ? "Down Return" : "Escape"));
+
+        ASSERT_TRUE (runMessageLoopUntil (3000, [] { return ! menuIsOpen(); }));
+
+        EXPECT_EQ (learn.getLearnTarget(), c.learn ? index : -1);
+
+        if (auto* box = dynamic_cast<ComboBox*> (&control))
+            EXPECT_FALSE (box->isPopupActive()) << "only the learn menu opened";
+
+        runMessageLoop (100);
+        const auto after = allValues();
+
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ (after[i], before[i]) << processor->getParameters()[(int) i]->getName (64) << " changed";
+
+        EXPECT_EQ (gestures.begun, 0) << "the host heard no edit begin";
+        EXPECT_EQ (gestures.ended, 0);
+    }
+
+    learn.requestLearn (-1);
+}
