@@ -1,8 +1,10 @@
 // A right-click on a bound control opens the MIDI learn menu and nothing
-// else: the control under the pointer keeps its value, whatever kind it is
-// (a toggle button, a row of buttons under a snap slider, a slider dragged
-// with the right button held, a combo box, a step's on/off button). Real
-// pointer and keys through xdotool, in a window.
+// else: the control under the pointer keeps its value and begins no edit,
+// whatever kind it is (a toggle button, a row of buttons under a snap
+// slider, a slider dragged with the right button held, a combo box, a
+// step's on/off button). Every bound control given the right button's
+// press, drag and release itself; then real pointer and keys through
+// xdotool, in a window, on one control of each kind.
 
 #include "RealInput.h"
 
@@ -14,7 +16,31 @@ using namespace edtest;
 
 namespace
 {
-class MidiLearnRightClickInWindow : public EditorFixture
+class MidiLearnRightClick : public EditorFixture
+{
+protected:
+    void SetUp() override   { openEditor (false); }
+
+    std::vector<float> allValues()
+    {
+        std::vector<float> values;
+
+        for (int i = 0; i < processor->getParameters().size(); ++i)
+            values.push_back (value (i));
+
+        return values;
+    }
+
+    void expectValues (const std::vector<float>& before)
+    {
+        const auto after = allValues();
+
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ (after[i], before[i]) << processor->getParameters()[(int) i]->getName (64) << " changed";
+    }
+};
+
+class MidiLearnRightClickInWindow : public MidiLearnRightClick
 {
 protected:
     void SetUp() override
@@ -31,17 +57,7 @@ protected:
     {
         PopupMenu::dismissAllActiveMenus();
         runMessageLoop (50);
-        EditorFixture::TearDown();
-    }
-
-    std::vector<float> allValues()
-    {
-        std::vector<float> values;
-
-        for (int i = 0; i < processor->getParameters().size(); ++i)
-            values.push_back (value (i));
-
-        return values;
+        MidiLearnRightClick::TearDown();
     }
 
     static bool menuIsOpen()   { return Component::getCurrentlyModalComponent() != nullptr; }
@@ -62,6 +78,27 @@ struct GestureCount : public AudioProcessorListener
     int begun = 0, ended = 0;
 };
 
+template <typename Visit>
+void forEachBoundControl (Component& c, Visit&& visit)
+{
+    // The step bars take no clicks: their lane takes them (and leaves the right button to the menu).
+    bool self = false, children = false;
+    c.getInterceptsMouseClicks (self, children);
+
+    if (self && c.getProperties().contains ("qvParamId"))
+        visit (c);
+
+    for (auto* child : c.getChildren())
+        forEachBoundControl (*child, visit);
+}
+
+MouseEvent rightButtonAt (Component& c, Point<float> at, Point<float> downAt)
+{
+    const auto now = Time::getCurrentTime();
+    return { Desktop::getInstance().getMainMouseSource(), at, ModifierKeys (ModifierKeys::rightButtonModifier),
+             1.0f, 0, 0, 0, 0, &c, &c, now, downAt, now, 1, at != downAt };
+}
+
 struct RightClickCase
 {
     const char* what;
@@ -71,6 +108,34 @@ struct RightClickCase
     bool learn;         // "MIDI Learn" chosen, else the menu left with Escape
 };
 } // namespace
+
+TEST_F (MidiLearnRightClick, EveryBoundControlLeavesTheRightButtonAlone)
+{
+    GestureCount gestures (*processor);
+    const auto before = allValues();
+    int controls = 0;
+
+    // Pressed near the right end, dragged left and up: a snap slider would
+    // pick another button, a slider would move.
+    forEachBoundControl (gui(), [&] (Component& c)
+    {
+        const auto area = c.getLocalBounds().toFloat();
+        const Point<float> down { area.proportionOfWidth (0.8f), area.getCentreY() }, drag { area.proportionOfWidth (0.6f), -20.0f };
+        c.mouseDown (rightButtonAt (c, down, down));
+        c.mouseDrag (rightButtonAt (c, drag, down));
+        c.mouseUp (rightButtonAt (c, drag, down));
+        ++controls;
+
+        if (auto* box = dynamic_cast<ComboBox*> (&c))
+            EXPECT_FALSE (box->isPopupActive()) << box->getName();
+    });
+
+    EXPECT_GT (controls, 50);
+    expectValues (before);
+
+    EXPECT_EQ (gestures.begun, 0) << "the host heard an edit begin";
+    EXPECT_EQ (gestures.ended, 0);
+}
 
 TEST_F (MidiLearnRightClickInWindow, OpensTheLearnMenuAndLeavesTheControlAsItWas)
 {
@@ -122,10 +187,7 @@ TEST_F (MidiLearnRightClickInWindow, OpensTheLearnMenuAndLeavesTheControlAsItWas
             EXPECT_FALSE (box->isPopupActive()) << "only the learn menu opened";
 
         runMessageLoop (100);
-        const auto after = allValues();
-
-        for (size_t i = 0; i < before.size(); ++i)
-            EXPECT_EQ (after[i], before[i]) << processor->getParameters()[(int) i]->getName (64) << " changed";
+        expectValues (before);
 
         EXPECT_EQ (gestures.begun, 0) << "the host heard no edit begin";
         EXPECT_EQ (gestures.ended, 0);
