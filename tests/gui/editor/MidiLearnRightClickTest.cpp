@@ -16,48 +16,38 @@ using namespace edtest;
 
 namespace
 {
+std::vector<float> allValues (const DararAudioProcessor& processor)
+{
+    std::vector<float> values;
+
+    for (int i = 0; i < processor.getParameters().size(); ++i)
+        values.push_back (processor.getParamValueAt (i));
+
+    return values;
+}
+
+void expectValuesAsBefore (const DararAudioProcessor& processor, const std::vector<float>& before)
+{
+    const auto after = allValues (processor);
+
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ (after[i], before[i]) << processor.getParameters()[(int) i]->getName (64) << " changed";
+}
+
 class MidiLearnRightClick : public EditorFixture
 {
 protected:
     void SetUp() override   { openEditor (false); }
-
-    std::vector<float> allValues()
-    {
-        std::vector<float> values;
-
-        for (int i = 0; i < processor->getParameters().size(); ++i)
-            values.push_back (value (i));
-
-        return values;
-    }
-
-    void expectValues (const std::vector<float>& before)
-    {
-        const auto after = allValues();
-
-        for (size_t i = 0; i < before.size(); ++i)
-            EXPECT_EQ (after[i], before[i]) << processor->getParameters()[(int) i]->getName (64) << " changed";
-    }
 };
 
-class MidiLearnRightClickInWindow : public MidiLearnRightClick
+class MidiLearnRightClickInWindow : public RealInputFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (skipWithoutDisplay() || ! haveXdotool())
-            GTEST_SKIP() << "needs a display and xdotool";
-
-        openEditor (true);
-        editor().setSize (954, 702);   // on the screen, whatever size was stored
-        runMessageLoop (150);
-    }
-
     void TearDown() override
     {
         PopupMenu::dismissAllActiveMenus();
         runMessageLoop (50);
-        MidiLearnRightClick::TearDown();
+        RealInputFixture::TearDown();
     }
 
     static bool menuIsOpen()   { return Component::getCurrentlyModalComponent() != nullptr; }
@@ -112,7 +102,7 @@ struct RightClickCase
 TEST_F (MidiLearnRightClick, EveryBoundControlLeavesTheRightButtonAlone)
 {
     GestureCount gestures (*processor);
-    const auto before = allValues();
+    const auto before = allValues (*processor);
     int controls = 0;
 
     // Pressed near the right end, dragged left and up: a snap slider would
@@ -131,7 +121,7 @@ TEST_F (MidiLearnRightClick, EveryBoundControlLeavesTheRightButtonAlone)
     });
 
     EXPECT_GT (controls, 50);
-    expectValues (before);
+    expectValuesAsBefore (*processor, before);
 
     EXPECT_EQ (gestures.begun, 0) << "the host heard an edit begin";
     EXPECT_EQ (gestures.ended, 0);
@@ -163,7 +153,7 @@ TEST_F (MidiLearnRightClickInWindow, OpensTheLearnMenuAndLeavesTheControlAsItWas
 
         learn.requestLearn (-1);
         gestures.begun = gestures.ended = 0;
-        const auto before = allValues();
+        const auto before = allValues (*processor);
         auto& control = c.control (gui());
         const auto centre = control.getScreenBounds().getCentre();
 
@@ -187,7 +177,7 @@ TEST_F (MidiLearnRightClickInWindow, OpensTheLearnMenuAndLeavesTheControlAsItWas
             EXPECT_FALSE (box->isPopupActive()) << "only the learn menu opened";
 
         runMessageLoop (100);
-        expectValues (before);
+        expectValuesAsBefore (*processor, before);
 
         EXPECT_EQ (gestures.begun, 0) << "the host heard no edit begin";
         EXPECT_EQ (gestures.ended, 0);
