@@ -2,6 +2,7 @@
 
 #include "gui/Palette.h"
 #include "gui/EditorRefreshTimer.h"
+#include "gui/IgnoresPopupClicks.h"
 #include "gui/lookandfeel/ControlLookAndFeels.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -53,63 +54,66 @@ public:
     // Snap sliders: laid transparently over a row of buttons, they snap the
     // drag position to the index of the button under it. The thresholds are
     // single-precision constants, so the edges fall exactly where they always have.
+    // A right-click picks no button: it is left to the MIDI learn menu.
 
-    class SnapSlider_Pitch : public juce::Slider
+    using SnapSliderBase = IgnoresPopupClicks<juce::Slider>;
+
+    class SnapSlider_Pitch : public SnapSliderBase
     {
     public:
         double snapValue (double attemptedValue, DragMode) override;
     };
 
-    class SnapSlider_Oct : public juce::Slider
+    class SnapSlider_Oct : public SnapSliderBase
     {
     public:
         double snapValue (double attemptedValue, DragMode) override;
     };
 
-    class SnapSlider_Snapshot : public juce::Slider
+    class SnapSlider_Snapshot : public SnapSliderBase
     {
     public:
         double snapValue (double attemptedValue, DragMode) override;
     };
 
-    class SnapSlider_SeqDir : public juce::Slider
+    class SnapSlider_SeqDir : public SnapSliderBase
     {
     public:
         double snapValue (double attemptedValue, DragMode) override;
     };
 
     /** Trigger modes are laid out in reverse: the leftmost button is mode 2. */
-    class SnapSlider_TrigMode : public juce::Slider
+    class SnapSlider_TrigMode : public SnapSliderBase
     {
     public:
         double snapValue (double attemptedValue, DragMode) override;
     };
 
-    class SnapSlider_Goct : public juce::Slider
+    class SnapSlider_Goct : public SnapSliderBase
     {
     public:
         double snapValue (double attemptedValue, DragMode) override;
     };
 
-    class SnapSlider_TargetButton2 : public juce::Slider
+    class SnapSlider_TargetButton2 : public SnapSliderBase
     {
     public:
         double snapValue (double attemptedValue, DragMode) override;
     };
 
-    class SnapSlider_BlockChainerSeqDir : public juce::Slider
+    class SnapSlider_BlockChainerSeqDir : public SnapSliderBase
     {
     public:
         double snapValue (double attemptedValue, DragMode) override;
     };
 
-    class SnapSlider_Grid : public juce::Slider
+    class SnapSlider_Grid : public SnapSliderBase
     {
     public:
         double snapValue (double attemptedValue, DragMode) override;
     };
 
-    class SnapSlider_BlockWndw : public juce::Slider
+    class SnapSlider_BlockWndw : public SnapSliderBase
     {
     public:
         double snapValue (double attemptedValue, DragMode) override;

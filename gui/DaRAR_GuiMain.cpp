@@ -172,7 +172,7 @@ DaRAR_GuiMain::DaRAR_GuiMain (AudioProcessorValueTreeState& valueTreeState,
     presetNameLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (presetNameLabel);
 
-    muteButton = std::make_unique<TextButton> ("Mute");
+    muteButton = std::make_unique<IgnoresPopupClicks<TextButton>> ("Mute");   // a right-click is left to the MIDI learn menu
     muteButton->setLookAndFeel (&midiMuteButtonLaf);
     muteButton->setClickingTogglesState (true);
     addAndMakeVisible (*muteButton);

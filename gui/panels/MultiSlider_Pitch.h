@@ -71,7 +71,7 @@ public:
 private:
     std::array<DaRAR_GuiCommon::SnapSlider_Pitch, MultiSliderLane::numBars> bars;
     std::array<juce::Label, MultiSliderLane::numBars> noteLabels;
-    std::array<juce::TextButton, MultiSliderLane::numBars> onOffButtons;
+    std::array<IgnoresPopupClicks<juce::TextButton>, MultiSliderLane::numBars> onOffButtons;   // a right-click is left to the MIDI learn menu
     /** The bars' and the on/off buttons' bindings. */
     ParamFollowingAttachments attachments;
     CoverPanel cover;

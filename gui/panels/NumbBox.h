@@ -23,7 +23,7 @@ public:
     juce::Slider& getSlider() noexcept    { return slider; }
 
 private:
-    juce::Slider slider;
+    IgnoresPopupClicks<juce::Slider> slider;   // a right-click is left to the MIDI learn menu
     ParamFollowingAttachments attachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NumbBox)

@@ -35,7 +35,7 @@ public:
     juce::MidiKeyboardComponent& getKeyboard() noexcept         { return keyboard; }
 
 private:
-    juce::TextButton onOffButton;
+    IgnoresPopupClicks<juce::TextButton> onOffButton;   // a right-click is left to the MIDI learn menu
     juce::Label transpCaption, centerCaption;
     juce::ComboBox centerKeyBox;
     juce::ComboBox transpBox;

@@ -33,7 +33,7 @@ private:
     juce::ComboBox baseNoteBox;
     juce::ComboBox outChannelBox;
     std::unique_ptr<ComboBoxItemIdAttachment> outChannelAttachment;
-    juce::TextButton lockButton;
+    IgnoresPopupClicks<juce::TextButton> lockButton;   // a right-click is left to the MIDI learn menu
     RandomSeedRow randomSeedRow;
     ParamFollowingAttachments attachments;
 

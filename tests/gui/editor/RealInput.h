@@ -41,6 +41,22 @@ inline bool pressKeys (const juce::String& keys)
     return xdotool (args);
 }
 
+/** The editor in a window at the size that places it on the screen whatever
+    size an earlier test stored; the test skips without a display or xdotool. */
+class RealInputFixture : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (skipWithoutDisplay() || ! haveXdotool())
+            GTEST_SKIP() << "needs a display and xdotool";
+
+        openEditor (true);
+        editor().setSize (954, 702);
+        runMessageLoop (150);
+    }
+};
+
 /** A click of the left button at the middle of a component on the screen. */
 inline bool clickOn (juce::Component& c)
 {

@@ -12,16 +12,16 @@ using namespace edtest;
 
 namespace
 {
-class RandomSeedRowInWindow : public EditorFixture
+class RandomSeedRowInWindow : public RealInputFixture
 {
 protected:
     void SetUp() override
     {
-        if (skipWithoutDisplay() || ! haveXdotool())
-            GTEST_SKIP() << "needs a display and xdotool";
+        RealInputFixture::SetUp();
 
-        openEditor (true);
-        editor().setSize (954, 702);   // on the screen, whatever size was stored
+        if (IsSkipped())
+            return;
+
         gui().getSettingsPanel()->getTabs().setCurrentTabIndex (2);
         runMessageLoop (150);
     }

@@ -1,0 +1,154 @@
+// Step recording from a keyboard on the JACK program's MIDI input: the
+// plug-in's own system-exclusive message switches block 1's recording on,
+// keys and a sustain-pedal rest write its steps while the transport stands,
+// and once the message that stops recording has come, the transport plays
+// them back; the steps are in the state the program saves on SIGTERM.
+
+#include "JackTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <vector>
+
+using namespace qvjack;
+
+namespace
+{
+    /** A client "qvkrt-keys" whose MIDI output feeds the program's input:
+        each message it is given goes out at the start of its next period. */
+    class KeyboardClient
+    {
+    public:
+        ~KeyboardClient()
+        {
+            if (client != nullptr)
+            {
+                jack_deactivate (client);
+                jack_client_close (client);
+            }
+        }
+
+        bool open()
+        {
+            client = jack_client_open ("qvkrt-keys", JackNoStartServer, nullptr);
+
+            if (client == nullptr)
+                return false;
+
+            output = jack_port_register (client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+            jack_set_process_callback (client, processCallback, this);
+
+            return output != nullptr && jack_activate (client) == 0
+                && jack_connect (client, jack_port_name (output), "QV-KRT_free:midi_in") == 0;
+        }
+
+        /** Sends one message and waits until a period has sent it. */
+        bool send (const std::vector<juce::uint8>& bytes)
+        {
+            const auto n = queued.load();
+
+            if (n == messages.size() || bytes.size() > messages[0].bytes.size())
+                return false;
+
+            auto& m = messages[n];
+            std::copy (bytes.begin(), bytes.end(), m.bytes.begin());
+            m.size = bytes.size();
+            queued.store (n + 1, std::memory_order_release);
+
+            for (int i = 0; i < 200 && sent.load (std::memory_order_acquire) <= n; ++i)
+                juce::Thread::sleep (5);
+
+            return sent.load (std::memory_order_acquire) > n;
+        }
+
+    private:
+        struct Message
+        {
+            std::array<juce::uint8, 8> bytes {};
+            size_t size = 0;
+        };
+
+        static int processCallback (jack_nframes_t frames, void* arg)
+        {
+            auto& self = *static_cast<KeyboardClient*> (arg);
+            auto* buffer = jack_port_get_buffer (self.output, frames);
+            jack_midi_clear_buffer (buffer);
+            const auto until = self.queued.load (std::memory_order_acquire);
+            auto next = self.sent.load (std::memory_order_relaxed);
+
+            for (; next < until; ++next)
+                jack_midi_event_write (buffer, 0, self.messages[next].bytes.data(), self.messages[next].size);
+
+            self.sent.store (next, std::memory_order_release);
+            return 0;
+        }
+
+        jack_client_t* client = nullptr;
+        jack_port_t* output = nullptr;
+        std::array<Message, 16> messages;
+        std::atomic<size_t> queued { 0 }, sent { 0 };
+    };
+
+    constexpr double framesPerBeat = 24000.0;   // 120 bpm
+}
+
+TEST (JackStepRecordTest, SysExSwitchesRecordingAndTheRecordedStepsPlayBack)
+{
+    const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", "/nonexistent"))
+                            .getChildFile ("scratch").getChildFile ("jack").getChildFile ("step-rec");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto stateFile = folder.getChildFile ("state.xml");
+
+    DummyServer server;
+    ChildProgram program;
+    TransportRecorder recorder;
+    KeyboardClient keys;
+    juce::String error;
+    ASSERT_TRUE (server.start (256, folder, error)) << error;
+    ASSERT_TRUE (startProgram (program, { "--state", stateFile.getFullPathName().toStdString() }, folder, error)) << error;
+    ASSERT_TRUE (recorder.open ({ true, 120.0, true }, error)) << error;
+    ASSERT_TRUE (keys.open());
+
+    // F0 7D 51 56 01 b F7: record block b, 0 stops. Keys 40 ms apart (a chord is closer).
+    const std::vector<juce::uint8> played[] = {
+        { 0xf0, 0x7d, 0x51, 0x56, 0x01, 0x01, 0xf7 },
+        { 0x90, 60, 100 }, { 0x80, 60, 0 },
+        { 0x90, 62, 90 }, { 0x80, 62, 0 },
+        { 0xb0, 64, 127 }, { 0xb0, 64, 0 },     // the pedal: a rest
+        { 0x90, 67, 80 }, { 0x80, 67, 0 },
+        { 0xf0, 0x7d, 0x51, 0x56, 0x01, 0x00, 0xf7 },
+    };
+
+    for (const auto& message : played)
+    {
+        ASSERT_TRUE (keys.send (message));
+        juce::Thread::sleep (40);
+    }
+
+    juce::Thread::sleep (400);      // the plug-in's message thread writes the steps
+
+    TransportRecorder::Take take;
+    ASSERT_TRUE (recorder.play ({ 0, (jack_nframes_t) framesPerBeat }, 4, take, error)) << error;
+
+    // Block 1 plays the first beat, one step a quarter of it.
+    std::vector<std::array<int, 3>> noteOns;   // step, note, velocity
+
+    for (const auto& e : analyse (take, 1.0 / framesPerBeat).events)
+        if (e.isNoteOn() && e.beats < 1.0)
+            noteOns.push_back ({ (int) (e.beats * 4.0 + 0.01), e.data1, e.data2 });
+
+    const std::vector<std::array<int, 3>> expected { { 0, 60, 100 }, { 1, 62, 90 }, { 3, 67, 80 } };
+    EXPECT_EQ (noteOns, expected) << program.output();
+
+    recorder.close();
+    ASSERT_EQ (program.end (SIGTERM), 0) << program.output();
+    const auto state = juce::parseXML (stateFile);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getDoubleAttribute ("block1_onoff_step3", -1.0), 0.0) << "the rest";
+    EXPECT_EQ (state->getDoubleAttribute ("block1_onoff_step4", -1.0), 1.0);
+}
