@@ -30,7 +30,7 @@ DararAudioProcessorEditor::DararAudioProcessorEditor (DararAudioProcessor& p)
     LookAndFeel::setDefaultLookAndFeel (&mainLookAndFeel);
     openEditorLookAndFeels().add (&mainLookAndFeel);
 
-    DaRAR_GuiCommon::setMenuColours (menuLookAndFeel, Colour (0xff121212).brighter (0.2f), Colour (0xff363636));
+    DaRAR_GuiCommon::setMenuColours (menuLookAndFeel, Colour (Palette::ink).brighter (0.2f), Colour (0xff363636));
 
     mainGui = std::make_unique<DaRAR_GuiMain> (p.getValueTreeState(), this, this, p,
                                                p.getTabIndexValue(), p.getMidiActivityValue(),
@@ -120,7 +120,7 @@ DararAudioProcessorEditor::~DararAudioProcessorEditor()
 //==============================================================================
 void DararAudioProcessorEditor::paint (Graphics& g)
 {
-    g.fillAll (Colour (0xff000000));
+    g.fillAll (Colour (Palette::window));
 }
 
 void DararAudioProcessorEditor::resized()
