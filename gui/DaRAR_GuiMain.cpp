@@ -138,7 +138,7 @@ DaRAR_GuiMain::DaRAR_GuiMain (AudioProcessorValueTreeState& valueTreeState,
         label.setLookAndFeel (&logoLabelLaf);
         label.setEditable (false);
         label.setInterceptsMouseClicks (false, false);
-        label.setColour (Label::textColourId, Colour (0xffaaaaaa));
+        label.setColour (Label::textColourId, Colour (Palette::textDim));
         label.setText (i < 2 ? String (logoTexts[i]) : "ver " + versionText, dontSendNotification);
         label.setJustificationType (i == 0 ? Justification::centred : Justification::left);
         addAndMakeVisible (label);
@@ -167,7 +167,7 @@ DaRAR_GuiMain::DaRAR_GuiMain (AudioProcessorValueTreeState& valueTreeState,
 
     presetNameLabel.setLookAndFeel (&presetNameLabelLaf);
     presetNameLabel.setJustificationType (Justification::centred);
-    presetNameLabel.setColour (Label::textColourId, Colour (0xffdddddd));
+    presetNameLabel.setColour (Label::textColourId, Colour (Palette::textBright));
     presetNameLabel.getTextValue().referTo (presetName);
     presetNameLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (presetNameLabel);

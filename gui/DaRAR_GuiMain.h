@@ -87,8 +87,8 @@ public:
     SettingPanel_Main* getSettingsPanel() const noexcept  { return settingsPanel.get(); }
     ParamRow_RndRstButton* getParamRowButton (int row) const { return paramRowButtons[(size_t) row].get(); }
 
-    static constexpr juce::uint32 disabledTextArgb = 0xff454545;
-    static constexpr juce::uint32 enabledTextArgb = 0xffcccccc;
+    static constexpr juce::uint32 disabledTextArgb = Palette::textInactive;
+    static constexpr juce::uint32 enabledTextArgb = Palette::text;
 
 private:
     static void setAvailable (juce::TextButton*, bool available);

@@ -30,7 +30,7 @@ DararAudioProcessorEditor::DararAudioProcessorEditor (DararAudioProcessor& p)
     LookAndFeel::setDefaultLookAndFeel (&mainLookAndFeel);
     openEditorLookAndFeels().add (&mainLookAndFeel);
 
-    DaRAR_GuiCommon::setMenuColours (menuLookAndFeel, Colour (0xff121212).brighter (0.2f), Colour (0xff363636));
+    DaRAR_GuiCommon::setMenuColours (menuLookAndFeel, Colour (Palette::ink).brighter (0.2f), Colour (0xff363636));
 
     mainGui = std::make_unique<DaRAR_GuiMain> (p.getValueTreeState(), this, this, p,
                                                p.getTabIndexValue(), p.getMidiActivityValue(),
@@ -120,7 +120,7 @@ DararAudioProcessorEditor::~DararAudioProcessorEditor()
 //==============================================================================
 void DararAudioProcessorEditor::paint (Graphics& g)
 {
-    g.fillAll (Colour (0xff000000));
+    g.fillAll (Colour (Palette::window));
 }
 
 void DararAudioProcessorEditor::resized()
@@ -200,9 +200,9 @@ bool DararAudioProcessorEditor::dispatchRowButton (const String& id)
         const int block = id[5] - '0';
         const auto rest = id.substring (7);
 
-        for (int mode = 0; mode < 2; ++mode)
+        for (const int mode : { LaneOp::randomise, LaneOp::reset })
         {
-            const String stem = mode == 0 ? "rnd_msliderParam" : "rst_msliderParam";
+            const String stem = mode == LaneOp::randomise ? "rnd_msliderParam" : "rst_msliderParam";
 
             if (rest.startsWith (stem))
             {
@@ -226,9 +226,9 @@ bool DararAudioProcessorEditor::dispatchRowButton (const String& id)
     }
 
     // "rnd_paramP", "rst_paramP"
-    for (int mode = 0; mode < 2; ++mode)
+    for (const int mode : { LaneOp::randomise, LaneOp::reset })
     {
-        const String stem = mode == 0 ? "rnd_param" : "rst_param";
+        const String stem = mode == LaneOp::randomise ? "rnd_param" : "rst_param";
 
         if (id.startsWith (stem))
         {
@@ -321,7 +321,7 @@ void DararAudioProcessorEditor::buttonClicked (Button* button)
     }
     else if (id == "rnd_blockchainer" || id == "rst_blockchainer")
     {
-        processor.rndRstBlockChainer (id == "rnd_blockchainer" ? 0 : 1);
+        processor.rndRstBlockChainer (id == "rnd_blockchainer" ? LaneOp::randomise : LaneOp::reset);
     }
     else
     {

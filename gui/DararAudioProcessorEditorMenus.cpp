@@ -253,7 +253,7 @@ void DararAudioProcessorEditor::showMidiExport()
     DialogWindow::LaunchOptions options;
     options.content.setOwned (panel.release());
     options.dialogTitle = "Export MIDI";
-    options.dialogBackgroundColour = Colour (0xff242424);
+    options.dialogBackgroundColour = Colour (Palette::panel);
     options.componentToCentreAround = this;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;

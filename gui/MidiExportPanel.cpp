@@ -131,14 +131,14 @@ struct MidiExportPanel::DragImage : public Component,
 
     void paint (Graphics& g) override
     {
-        g.fillAll (Colour (0xff353535));
-        g.setColour (Colour (0xff909090));
+        g.fillAll (Colour (Palette::flatButton));
+        g.setColour (Colour (Palette::labelText));
         g.drawRect (getLocalBounds(), 1);
 
         const auto area = getLocalBounds().toFloat().reduced (4.0f);
-        drawClipIcon (g, area.withWidth (area.getHeight()).reduced (1.0f), Colour (0xffcccccc));
+        drawClipIcon (g, area.withWidth (area.getHeight()).reduced (1.0f), Colour (Palette::text));
 
-        g.setColour (Colour (0xffdddddd));
+        g.setColour (Colour (Palette::textBright));
         g.setFont (textFont (0.55f * (float) getHeight()));
         g.drawFittedText (name, getLocalBounds().withTrimmedLeft (getHeight() + 4).withTrimmedRight (4),
                           Justification::centredLeft, 1, 0.8f);
@@ -184,20 +184,20 @@ struct MidiExportPanel::DragTile : public Component,
     void paint (Graphics& g) override
     {
         const auto bounds = getLocalBounds();
-        g.setColour (Colour (0xff353535));
+        g.setColour (Colour (Palette::flatButton));
         g.fillRect (bounds);
 
         if (isMouseOverOrDragging())
         {
-            g.setColour (Colour (0xffdddddd).withAlpha (0.8f));
+            g.setColour (Colour (Palette::textBright).withAlpha (0.8f));
             g.drawRect (bounds, 1);
         }
 
         const auto area = bounds.toFloat().reduced (1.0f);
         const float h = area.getHeight();
-        drawClipIcon (g, area.reduced (h * 0.22f).withWidth (h * 0.56f).translated (h * 0.1f, 0.0f), Colour (0xffcccccc));
+        drawClipIcon (g, area.reduced (h * 0.22f).withWidth (h * 0.56f).translated (h * 0.1f, 0.0f), Colour (Palette::text));
 
-        g.setColour (Colour (0xffdddddd));
+        g.setColour (Colour (Palette::textBright));
         g.setFont (textFont ((float) (int) (0.5f * h)));
         g.drawFittedText ("Drag to a track", area.withTrimmedLeft (h * 1.05f).withTrimmedRight (h * 0.2f).toNearestInt(),
                           Justification::centredLeft, 1, 0.6f);
@@ -389,7 +389,7 @@ void MidiExportPanel::showStatus (const String& text, bool isError)
 {
     statusText = text;
     statusIsError = isError;
-    status.setColour (Label::textColourId, isError ? auxColour : Colour (0xffaaaaaa));
+    status.setColour (Label::textColourId, isError ? Colour (Palette::error) : Colour (Palette::textDim));
     status.setText (text, dontSendNotification);
     status.setTooltip (text);
 }

@@ -14,6 +14,26 @@
 #include <unordered_map>
 #include <vector>
 
+/** What the editor's random and reset buttons do to a lane (or the chain). */
+namespace LaneOp
+{
+    enum : int
+    {
+        randomise = 0,
+        reset     = 1
+    };
+}
+
+/** Which way the editor's arrows rotate a block's steps. */
+namespace StepShift
+{
+    enum : int
+    {
+        earlier = 0,
+        later   = 1
+    };
+}
+
 /** Owns the host parameters: the value-tree state, the parameter table and
     the undo history of the whole pattern, with index-based access for the
     rest of the plug-in. */
@@ -112,9 +132,9 @@ public:
     // The editor's lane operations, on the message thread. Values are set on
     // the parameters directly: listeners and attachments follow, and the host
     // hears of them through notifyHostOfParameterChanges(). Lane numbers here: pitch 0, oct 1, velo 2, gate 3, prob 4,
-    // aux 5, onoff 6; mode 0 randomises, 1 resets.
+    // aux 5, onoff 6; the mode is a LaneOp.
 
-    /** Rotates the used steps of a block (1..3) one step earlier (0) or later (1) in all seven lanes. */
+    /** Rotates the used steps of a block (1..3) one step earlier or later (StepShift) in all seven lanes. */
     void shiftSeqBlockSteps (int blockNumber, int direction);
     /** Randomises or resets the used steps of one lane of a block (1..3). */
     void rndRstSeqBlockLane (int blockNumber, int laneNumber, int mode);

@@ -32,7 +32,7 @@ void QvParamBase::shiftSeqBlockSteps (int blockNumber, int direction)
     {
         auto at = [&] (int step) { return ParamIndex::stepParam (block, lane, step); };
 
-        if (direction == 1)
+        if (direction == StepShift::later)
         {
             const auto last = getParamValueAt (at (s - 1));
 
@@ -76,7 +76,7 @@ void QvParamBase::rndRstSeqBlockLane (int blockNumber, int laneNumber, int mode)
     {
         const int index = ParamIndex::stepParam (block, lane, step);
 
-        if (mode == 1)
+        if (mode == LaneOp::reset)
         {
             setParamValueAt (index, getParamDefaultAt (index));
             continue;
@@ -113,6 +113,6 @@ void QvParamBase::rndRstBlockChainer (int mode)
     for (int k = 0; k < ParamIndex::numChainSteps; ++k)
     {
         const int index = ParamIndex::chainerFirstStep + k;
-        setParamValueAt (index, mode == 1 ? getParamDefaultAt (index) : random.nextFloat() + 0.01f);
+        setParamValueAt (index, mode == LaneOp::reset ? getParamDefaultAt (index) : random.nextFloat() + 0.01f);
     }
 }

@@ -1,4 +1,5 @@
 #include "JackMainWindow.h"
+#include "gui/Palette.h"
 
 JackMainWindow::Content::Content (juce::AudioProcessor& p, JackSession& session)
     : strip (session), processor (p)
@@ -39,7 +40,7 @@ void JackMainWindow::Content::childBoundsChanged (juce::Component* child)
 
 //==============================================================================
 JackMainWindow::JackMainWindow (juce::AudioProcessor& processor, JackSession& session, std::function<juce::String()> saveState)
-    : juce::DocumentWindow ("QV-KRT_free", juce::Colours::black, juce::DocumentWindow::allButtons),
+    : juce::DocumentWindow ("QV-KRT_free", juce::Colour (Palette::window), juce::DocumentWindow::allButtons),
       content (processor, session),
       save (std::move (saveState))
 {

@@ -1,4 +1,5 @@
 #include "TransportStrip.h"
+#include "gui/Palette.h"
 
 #include <cmath>
 
@@ -47,7 +48,7 @@ TransportStrip::~TransportStrip()
 void TransportStrip::paint (juce::Graphics& g)
 {
     g.fillAll (background);
-    g.setColour (juce::Colours::black);
+    g.setColour (juce::Colour (Palette::border));
     g.drawHorizontalLine (getHeight() - 1, 0.0f, (float) getWidth());
 }
 

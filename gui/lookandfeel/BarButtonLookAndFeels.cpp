@@ -1,4 +1,5 @@
 #include "gui/lookandfeel/BarButtonLookAndFeels.h"
+#include "gui/Palette.h"
 
 using namespace juce;
 
@@ -7,7 +8,7 @@ namespace
 void fillWithOutline (Graphics& g, const Button& button, Colour fill)
 {
     g.fillAll (fill);
-    g.setColour (Colour (0xff000000));
+    g.setColour (Colour (Palette::border));
     g.drawRect (button.getLocalBounds(), 1);
 }
 } // namespace
@@ -16,7 +17,7 @@ void fillWithOutline (Graphics& g, const Button& button, Colour fill)
 void DaRAR_CLAF_MenuButton::drawButtonBackground (Graphics& g, Button& button, const Colour&,
                                                   bool isMouseOverButton, bool)
 {
-    fillWithOutline (g, button, Colour (0xff242424).brighter (isMouseOverButton ? 0.1f : 0.0f));
+    fillWithOutline (g, button, Colour (Palette::panel).brighter (isMouseOverButton ? 0.1f : 0.0f));
 }
 
 Font DaRAR_CLAF_MenuButton::getTextFont (const TextButton& button)
@@ -58,7 +59,7 @@ Path DaRAR_CLAF_MenuButton::createArrowTriangle (const TextButton& button)
 
 void DaRAR_CLAF_MenuButton::drawButtonText (Graphics& g, TextButton& button, bool, bool)
 {
-    g.setColour (Colour (0xffcccccc));
+    g.setColour (Colour (Palette::text));
 
     // The preset arrows are drawn as shapes, which scale to any size.
     const auto arrow = createArrowTriangle (button);
@@ -77,14 +78,14 @@ void DaRAR_CLAF_MenuButton::drawButtonText (Graphics& g, TextButton& button, boo
 void QvCLAF_MidiMuteButton::drawButtonBackground (Graphics& g, Button& button, const Colour&,
                                                   bool isMouseOverButton, bool)
 {
-    const auto base = button.getToggleState() ? Colour (0xffcccccc) : Colour (0xff161616);
+    const auto base = button.getToggleState() ? Colour (Palette::buttonOn) : Colour (0xff161616);
     fillWithOutline (g, button, base.brighter (isMouseOverButton ? 0.1f : 0.0f));
 }
 
 void QvCLAF_MidiMuteButton::drawButtonText (Graphics& g, TextButton& button, bool, bool)
 {
     g.setFont (DaRAR_CLAF_MenuButton::getTextFont (button));
-    g.setColour (button.getToggleState() ? Colour (0xff121212) : Colour (0xff9f9f9f));
+    g.setColour (button.getToggleState() ? Colour (Palette::buttonTextOn) : Colour (Palette::textMuted));
     drawTextWithClassicIndents (g, button, button.getButtonText(), 0.5f);
 }
 
@@ -92,9 +93,9 @@ void QvCLAF_MidiMuteButton::drawButtonText (Graphics& g, TextButton& button, boo
 void QvCLAF_UndoRedoButton::drawButtonBackground (Graphics& g, Button& button, const Colour&,
                                                   bool isMouseOverButton, bool)
 {
-    g.setColour (Colour (0xff242424).brighter (isMouseOverButton ? 0.2f : 0.0f));
+    g.setColour (Colour (Palette::panel).brighter (isMouseOverButton ? 0.2f : 0.0f));
     g.fillRect (button.getLocalBounds());
-    g.setColour (Colour (0xff000000));
+    g.setColour (Colour (Palette::border));
     g.drawRect (button.getLocalBounds(), 1);
 }
 

@@ -1,4 +1,5 @@
 #include "gui/lookandfeel/LabelLookAndFeels.h"
+#include "gui/Palette.h"
 
 using namespace juce;
 
@@ -14,7 +15,7 @@ Rectangle<int> areaInsideBorder (const Label& label)
 void daRAR_SettingPanelLabel::drawLabel (Graphics& g, Label& label)
 {
     g.setFont (makeFont ("Montserrat Bold", 0.94f * (float) label.getHeight(), true));
-    g.setColour (Colour (0xff909090));
+    g.setColour (Colour (Palette::labelText));
     g.drawFittedText (label.getText(), label.getLocalBounds(), Justification::centred, 1, 0.3f);
 }
 

@@ -1,4 +1,5 @@
 #include "gui/lookandfeel/PanelButtonLookAndFeels.h"
+#include "gui/Palette.h"
 
 using namespace juce;
 
@@ -28,7 +29,7 @@ void DaRAR_CLAF_FlatButton::drawFlatBackground (Graphics& g, Button& button, boo
     g.fillRect (button.getLocalBounds());
 
     g.setColour (isMouseOverButton ? button.findColour (TextButton::textColourOffId).withAlpha (0.9f)
-                                   : Colour (0xff505050));
+                                   : Colour (Palette::dimmed));
     g.drawRect (button.getLocalBounds(), 1);
 }
 
@@ -140,7 +141,7 @@ void DaRAR_CLAF_OnOffButton::drawButtonBackground (Graphics& g, Button& button, 
 
     if (isMouseOverButton)
     {
-        g.setColour (Colour (0xffaaaaaa));
+        g.setColour (Colour (Palette::textDim));
         g.drawRect (button.getLocalBounds(), 1);
     }
 }
@@ -163,7 +164,7 @@ void QvCLAF_GridButton::drawButtonBackground (Graphics& g, Button& button, const
     {
         g.setColour (button.findColour (TextButton::buttonOnColourId).withAlpha (0.89f));
         g.fillRect (r.reduced (trunc (0.1 * r.getWidth()), trunc (0.1 * r.getHeight())));
-        g.setColour (Colour (0xff242424));
+        g.setColour (Colour (Palette::panel));
         g.drawRect (r, 2);
     }
     else

@@ -1,22 +1,23 @@
 #include "gui/lookandfeel/QvCLAF_TextBox.h"
+#include "gui/Palette.h"
 
 using namespace juce;
 
 QvCLAF_TextBox::QvCLAF_TextBox()
 {
-    const Colour box (0xff353535), text (0xffdddddd);
+    const Colour box (Palette::flatButton), text (Palette::textBright);
 
     setColour (Label::backgroundColourId, box);
     setColour (Label::textColourId, text);
-    setColour (Label::outlineColourId, Colours::transparentBlack);
+    setColour (Label::outlineColourId, Colour (Palette::transparent));
 
     setColour (TextEditor::backgroundColourId, box);
     setColour (TextEditor::textColourId, text);
-    setColour (TextEditor::highlightColourId, Colour (0xffcccccc));
-    setColour (TextEditor::highlightedTextColourId, Colour (0xff121212));
-    setColour (TextEditor::outlineColourId, Colours::transparentBlack);
+    setColour (TextEditor::highlightColourId, Colour (Palette::buttonOn));
+    setColour (TextEditor::highlightedTextColourId, Colour (Palette::ink));
+    setColour (TextEditor::outlineColourId, Colour (Palette::transparent));
     setColour (TextEditor::focusedOutlineColourId, text.withAlpha (0.8f));
-    setColour (TextEditor::shadowColourId, Colours::transparentBlack);
+    setColour (TextEditor::shadowColourId, Colour (Palette::transparent));
     setColour (CaretComponent::caretColourId, text);
 }
 

@@ -3,7 +3,7 @@
 #include "gui/lookandfeel/QvCLAF_Base.h"
 
 /** Text boxes that the user types into (an editable label and the text
-    editor it opens): drawn as the number boxes are, a flat 0xff353535 box
+    editor it opens): drawn as the number boxes are, a flat box of the flat buttons' shade
     with light Montserrat text, so a typed value looks like a dragged one.
 
     While the box is edited its selection is the editor's "on" colour with

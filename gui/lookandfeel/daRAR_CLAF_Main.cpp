@@ -12,14 +12,14 @@ daRAR_CLAF_Main::daRAR_CLAF_Main()
 
     setColour (AlertWindow::backgroundColourId, Colour (0xff222222));
     setColour (AlertWindow::textColourId, Colour (0xcccccccc));
-    setColour (AlertWindow::outlineColourId, Colour (0xff707070));
-    setColour (TextButton::buttonOnColourId, Colour (0xffcccccc));
+    setColour (AlertWindow::outlineColourId, Colour (Palette::faint));
+    setColour (TextButton::buttonOnColourId, Colour (Palette::buttonOn));
     setColour (TextButton::buttonColourId, Colour (0xff303030));
-    setColour (TextButton::textColourOnId, Colour (0xff121212));
-    setColour (TextButton::textColourOffId, Colour (0xff9f9f9f));
-    setColour (TooltipWindow::backgroundColourId, Colour (0xffcccccc));
-    setColour (TooltipWindow::outlineColourId, Colour (0xff121212));
-    setColour (TooltipWindow::textColourId, Colour (0xff121212));
+    setColour (TextButton::textColourOnId, Colour (Palette::buttonTextOn));
+    setColour (TextButton::textColourOffId, Colour (Palette::textMuted));
+    setColour (TooltipWindow::backgroundColourId, Colour (Palette::buttonOn));
+    setColour (TooltipWindow::outlineColourId, Colour (Palette::ink));
+    setColour (TooltipWindow::textColourId, Colour (Palette::ink));
 
     setColour (FileChooserDialogBox::titleTextColourId, Colour (dialogTextArgb));
 }

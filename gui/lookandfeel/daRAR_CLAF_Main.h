@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Palette.h"
 #include "gui/lookandfeel/QvCLAF_Base.h"
 
 /** The editor's main look-and-feel, installed as the process-wide default.
@@ -39,7 +40,7 @@ public:
                                      juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
 
     /** The light text of the dialogs, on AlertWindow::backgroundColourId. */
-    static constexpr juce::uint32 dialogTextArgb = 0xffcccccc;
+    static constexpr juce::uint32 dialogTextArgb = Palette::text;
 
     // TooltipWindow
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,

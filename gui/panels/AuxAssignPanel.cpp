@@ -96,9 +96,9 @@ AuxAssignPanel::AuxAssignPanel (AudioProcessorValueTreeState& state)
     addAndMakeVisible (caption);
     addAndMakeVisible (kindButtons);
 
-    flatComboBoxLaf.setColour (ComboBox::backgroundColourId, Colour (0xff383838));
-    flatComboBoxLaf.setColour (ComboBox::textColourId, Colour (0xffd3d3d3));
-    flatComboBoxLaf.setColour (ComboBox::outlineColourId, Colour (0x00000000));
+    flatComboBoxLaf.setColour (ComboBox::backgroundColourId, Colour (Palette::comboBox));
+    flatComboBoxLaf.setColour (ComboBox::textColourId, Colour (Palette::textLight));
+    flatComboBoxLaf.setColour (ComboBox::outlineColourId, Colour (Palette::transparent));
 
     for (auto& m : menus)
     {

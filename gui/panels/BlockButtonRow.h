@@ -12,7 +12,7 @@ namespace BlockButtonRow
         button.setColour (juce::TextButton::buttonColourId, juce::Colour (Palette::buttonOff));
         button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (Palette::buttonOn));
         button.setColour (juce::TextButton::textColourOffId, juce::Colour (Palette::buttonTextOff));
-        button.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff121212));
+        button.setColour (juce::TextButton::textColourOnId, juce::Colour (Palette::buttonTextOn));
     }
 
     /** A display-only button of a covered row: the slider over the row takes the mouse. */

@@ -122,10 +122,10 @@ HorizontalRndRstButton::HorizontalRndRstButton (Button::Listener* editorButtonLi
         button.setButtonText (texts[i]);
         button.setComponentID (ids[i]);
         button.setLookAndFeel (&noOutlineRndRstButtonLaf);
-        button.setColour (TextButton::buttonColourId, Colour (0xff353535));
-        button.setColour (TextButton::buttonOnColourId, Colour (0xffcccccc));
-        button.setColour (TextButton::textColourOffId, Colour (0xffcccccc));
-        button.setColour (TextButton::textColourOnId, Colour (0xff121212));
+        button.setColour (TextButton::buttonColourId, Colour (Palette::flatButton));
+        button.setColour (TextButton::buttonOnColourId, Colour (Palette::buttonOn));
+        button.setColour (TextButton::textColourOffId, Colour (Palette::text));
+        button.setColour (TextButton::textColourOnId, Colour (Palette::buttonTextOn));
 
         if (listener != nullptr)
             button.addListener (listener);

@@ -20,9 +20,9 @@ BlockChainerPanel::BlockChainerPanel (AudioProcessorValueTreeState& state, Butto
     addAndMakeVisible (blockNumbers);
     addAndMakeVisible (directionButtons);
 
-    flatComboBoxLaf.setColour (ComboBox::backgroundColourId, Colour (0xff383838));
-    flatComboBoxLaf.setColour (ComboBox::textColourId, Colour (0xffd3d3d3));
-    flatComboBoxLaf.setColour (ComboBox::outlineColourId, Colours::transparentBlack);
+    flatComboBoxLaf.setColour (ComboBox::backgroundColourId, Colour (Palette::comboBox));
+    flatComboBoxLaf.setColour (ComboBox::textColourId, Colour (Palette::textLight));
+    flatComboBoxLaf.setColour (ComboBox::outlineColourId, Colour (Palette::transparent));
     lengthBox.setLookAndFeel (&flatComboBoxLaf);
     lengthBox.setEditableText (false);
     lengthBox.setJustificationType (Justification::centredLeft);

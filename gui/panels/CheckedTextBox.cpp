@@ -21,7 +21,7 @@ void CheckedTextBox::setHint (const String& newHint)
         return;
 
     hint = newHint;
-    setColour (Label::outlineColourId, hint.isEmpty() ? Colours::transparentBlack : hintColour);
+    setColour (Label::outlineColourId, hint.isEmpty() ? Colour (Palette::transparent) : hintColour);
 
     if (auto* ed = getCurrentTextEditor())
     {

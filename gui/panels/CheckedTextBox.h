@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -44,7 +46,7 @@ private:
     juce::String checked (const juce::String& text) const;
 
     juce::String hint;
-    juce::Colour hintColour { 0xffff7378 };
+    juce::Colour hintColour { Palette::error };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CheckedTextBox)
 };

@@ -86,7 +86,7 @@ void GlobalOctButton::resized()
 //==============================================================================
 GoctSwingPanel::GoctSwingPanel (AudioProcessorValueTreeState& state)
     : goctButton (state),
-      swingBox (state, "krt_swing", Colour (0xffcccccc))
+      swingBox (state, "krt_swing", Colour (Palette::text))
 {
     setUpCaptionLabel (goctCaption, settingPanelLabelLaf, "Goct");
     setUpCaptionLabel (swingCaption, settingPanelLabelLaf, "Swing");

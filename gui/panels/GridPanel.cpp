@@ -11,7 +11,7 @@ GridSlider::GridSlider (AudioProcessorValueTreeState& state, int stepIndex, bool
     for (auto& cell : cells)
     {
         // Beat columns light their cells' marks brighter.
-        cell.setColour (TextButton::textColourOffId, Colour (isBeatColumn ? 0xffddddddu : 0xff535353u));
+        cell.setColour (TextButton::textColourOffId, Colour (isBeatColumn ? Palette::textBright : 0xff535353u));
         cell.setName ("Grid Button");
         cell.setLookAndFeel (&gridButtonLaf);
         cell.setClickingTogglesState (true);

@@ -111,8 +111,8 @@ void MultiSliderLane::setUpBar (Slider& bar, const String& name, LookAndFeel& la
     bar.setTextBoxStyle (Slider::NoTextBox, false, 80, 20);
     bar.setInterceptsMouseClicks (false, false);
     bar.setColour (Slider::thumbColourId, laneColour);
-    bar.setColour (Slider::rotarySliderOutlineColourId, Colour (0x00000000));
-    bar.setColour (Slider::textBoxOutlineColourId, Colour (0x00000000));
+    bar.setColour (Slider::rotarySliderOutlineColourId, Colour (Palette::transparent));
+    bar.setColour (Slider::textBoxOutlineColourId, Colour (Palette::transparent));
     bar.setVisible (true);
 }
 
@@ -124,7 +124,7 @@ String MultiSliderLane::stepParameterId (int blockNumber, const String& suffix, 
 void MultiSliderLane::paintLaneBackground (Graphics& g, const Component& lane)
 {
     g.fillAll (Colour (Palette::panel));
-    g.setColour (Colour (0xff000000));
+    g.setColour (Colour (Palette::border));
     g.drawRoundedRectangle (lane.getLocalBounds().toFloat(), 2.0f, 1.0f);
 }
 
@@ -153,9 +153,9 @@ void CoverPanel::paint (Graphics& g)
     const auto x = (float) t (0.5 * w);
 
     g.setGradientFill (ColourGradient (colour.withAlpha (0.2f), x, 0.0f,
-                                       Colour (0xff000000).withAlpha (0.01f), x, (float) t (1.1 * h), false));
+                                       Colour (Palette::lane).withAlpha (0.01f), x, (float) t (1.1 * h), false));
     g.fillAll();
-    g.setColour (Colour (0xff000000));
+    g.setColour (Colour (Palette::border));
     g.drawRoundedRectangle (getLocalBounds().toFloat(), 2.0f, 1.0f);
 }
 

@@ -62,8 +62,8 @@ MultiSlider_Pitch::MultiSlider_Pitch (AudioProcessorValueTreeState& state, int b
         label.setInterceptsMouseClicks (false, true);
         label.setJustificationType (Justification::centred);
         label.setBorderSize ({});   // a narrow step needs its whole width for the name
-        label.setColour (Label::backgroundColourId, Colour (0xff242424));
-        label.setColour (Label::textColourId, Colour (0xffcccccc));
+        label.setColour (Label::backgroundColourId, Colour (Palette::panel));
+        label.setColour (Label::textColourId, Colour (Palette::text));
         addAndMakeVisible (label);
 
         auto& button = onOffButtons[(size_t) i];
@@ -71,7 +71,7 @@ MultiSlider_Pitch::MultiSlider_Pitch (AudioProcessorValueTreeState& state, int b
         button.setButtonText ({});
         button.setLookAndFeel (&stepOnOffButtonLaf);
         button.setClickingTogglesState (true);
-        button.setColour (TextButton::buttonColourId, Colour (0xff121212));
+        button.setColour (TextButton::buttonColourId, Colour (Palette::ink));
         button.setColour (TextButton::buttonOnColourId, colour);
         addAndMakeVisible (button);
         attachments.attach (MultiSliderLane::stepParameterId (blockNumber, "_onoff_step", i), button);

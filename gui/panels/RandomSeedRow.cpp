@@ -185,10 +185,10 @@ void RandomSeedRow::DiceButton::paintButton (Graphics& g, bool highlighted, bool
     const auto face = Rectangle<int> (side, side).withCentre (getLocalBounds().getCentre());
     const float corner = jmax (1.5f, (float) side * 0.18f);
 
-    g.setColour (down ? Colour (0xff9f9f9f) : highlighted ? Colour (0xffeeeeee) : Colour (0xffcccccc));
+    g.setColour (down ? Colour (Palette::textMuted) : highlighted ? Colour (Palette::hover) : Colour (Palette::buttonOn));
     g.fillRoundedRectangle (face.toFloat(), corner);
 
-    g.setColour (Colour (0xff121212));
+    g.setColour (Colour (Palette::ink));
 
     for (const auto& pip : pipsFor (side))
     {

@@ -12,9 +12,9 @@ void setKeyboardColours (MidiKeyboardComponent& k)
 {
     const Colour invisible (0x00dddddd);
     k.setColour (MidiKeyboardComponent::whiteNoteColourId, Colour (0xffc5c5c5));
-    k.setColour (MidiKeyboardComponent::blackNoteColourId, Colour (0xff121212));
+    k.setColour (MidiKeyboardComponent::blackNoteColourId, Colour (Palette::ink));
     k.setColour (MidiKeyboardComponent::keySeparatorLineColourId, Colour (0xff181818));
-    k.setColour (MidiKeyboardComponent::keyDownOverlayColourId, Colour (0xffcc6699));
+    k.setColour (MidiKeyboardComponent::keyDownOverlayColourId, Colour (Palette::keyDown));
     k.setColour (MidiKeyboardComponent::mouseOverKeyOverlayColourId, invisible);
     k.setColour (MidiKeyboardComponent::textLabelColourId, invisible);
     k.setColour (MidiKeyboardComponent::upDownButtonBackgroundColourId, invisible);
@@ -49,9 +49,9 @@ RootScalePanel::RootScalePanel (AudioProcessorValueTreeState& state)
     setKeyboardColours (keyboard);
     addAndMakeVisible (keyboard);
 
-    flatComboBoxLaf.setColour (ComboBox::backgroundColourId, Colour (0xff383838));
-    flatComboBoxLaf.setColour (ComboBox::textColourId, Colour (0xffd3d3d3));
-    flatComboBoxLaf.setColour (ComboBox::outlineColourId, Colour (0x00000000));
+    flatComboBoxLaf.setColour (ComboBox::backgroundColourId, Colour (Palette::comboBox));
+    flatComboBoxLaf.setColour (ComboBox::textColourId, Colour (Palette::textLight));
+    flatComboBoxLaf.setColour (ComboBox::outlineColourId, Colour (Palette::transparent));
 
     for (auto* box : { &rootBox, &scaleBox })
     {

@@ -25,9 +25,9 @@ SeqBlock::SeqBlock (AudioProcessorValueTreeState& state, Button::Listener* butto
     stepSizeBox->setEditableText (false);
     stepSizeBox->setTooltip ("Step Size");
     stepSizeBox->setJustificationType (Justification::centredLeft);
-    stepSizeBox->setColour (ComboBox::backgroundColourId, Colour (0xff242424));
-    stepSizeBox->setColour (ComboBox::textColourId, Colour (0xffaaaaaa));
-    stepSizeBox->setColour (ComboBox::outlineColourId, Colour (0xff505050));
+    stepSizeBox->setColour (ComboBox::backgroundColourId, Colour (Palette::panel));
+    stepSizeBox->setColour (ComboBox::textColourId, Colour (Palette::textDim));
+    stepSizeBox->setColour (ComboBox::outlineColourId, Colour (Palette::dimmed));
 
     for (int k = 1; k <= 8; ++k)
         stepSizeBox->addItem ("Size " + String (k), k);
@@ -180,7 +180,7 @@ void SeqBlock::paint (Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     g.setColour (Colour (Palette::panel));
     g.fillRoundedRectangle (bounds, 2.0f);
-    g.setColour (Colour (0xff000000));
+    g.setColour (Colour (Palette::border));
     g.drawRoundedRectangle (bounds, 2.0f, 1.0f);
 
     const auto badge = getBadgeArea();
@@ -189,7 +189,7 @@ void SeqBlock::paint (Graphics& g)
 
     Font font ("Montserrat Bold", (float) (int) ((float) badge.getWidth() * 0.7f), Font::bold);
     g.setFont (font);
-    g.setColour (Colour (0xffcccccc));
+    g.setColour (Colour (Palette::text));
     g.drawFittedText (String (blockIndex + 1), badge, Justification::centred, 1, 0.5f);
 }
 

@@ -35,7 +35,7 @@ SettingPanel_Main::SettingPanel_Main (AudioProcessorValueTreeState& state,
     tabIndexValue.referTo (tabIndex);
 
     tabs.setLookAndFeel (&tabPanelLaf);
-    const Colour tabColour (0xffcccccc);
+    const Colour tabColour (Palette::buttonOn);
     tabs.addTab ("Block Chainer", tabColour, &blockChainerPanel, false);
     tabs.addTab ("Copy/Paste", tabColour, &copyPastePanel, false);
     tabs.addTab ("Setting", tabColour, &variousSettingsPanel, false);
@@ -152,7 +152,7 @@ void SettingPanel_Main::paint (Graphics& g)
     upper.removeFromBottom (r (0.37 * H));
     g.setColour (panelColour);
     g.fillRoundedRectangle (upper.toFloat(), 2.0f);
-    g.setColour (Colour (0xff000000));
+    g.setColour (Colour (Palette::border));
     g.drawRoundedRectangle (upper.toFloat(), 2.0f, 1.0f);
 
     auto title = getLocalBounds().reduced (r (0.05 * W), r (0.008 * H));

@@ -38,12 +38,13 @@ SnapshotCopyPastePanel::SnapshotCopyPastePanel (Button::Listener* buttonListener
     chainGroup.setName ("BlockChainer Copy/Paste");
     chainGroup.setText ("Block Chainer");
 
+    const Colour groupFrame (0xffa3a3a3);   // the groups' frame and title, alike
     for (auto* group : { &blockGroup, &chainGroup })
     {
         group->setLookAndFeel (&groupComponentLaf);
         group->setTextLabelPosition (Justification::topRight);
-        group->setColour (GroupComponent::outlineColourId, Colour (0xffa3a3a3));
-        group->setColour (GroupComponent::textColourId, Colour (0xffa3a3a3));
+        group->setColour (GroupComponent::outlineColourId, groupFrame);
+        group->setColour (GroupComponent::textColourId, groupFrame);
         addAndMakeVisible (*group);
     }
 
@@ -82,9 +83,9 @@ SnapshotCopyPastePanel::SnapshotCopyPastePanel (Button::Listener* buttonListener
 
         box->setSelectedId (1, sendNotificationAsync);
 
-        flatComboBoxLaf.setColour (ComboBox::backgroundColourId, Colour (0xff383838));
-        flatComboBoxLaf.setColour (ComboBox::textColourId, Colour (0xffd3d3d3));
-        flatComboBoxLaf.setColour (ComboBox::outlineColourId, Colour (0x00000000));
+        flatComboBoxLaf.setColour (ComboBox::backgroundColourId, Colour (Palette::comboBox));
+        flatComboBoxLaf.setColour (ComboBox::textColourId, Colour (Palette::textLight));
+        flatComboBoxLaf.setColour (ComboBox::outlineColourId, Colour (Palette::transparent));
 
         addAndMakeVisible (*box);
         boxes[(size_t) i] = std::move (box);
@@ -103,9 +104,9 @@ SnapshotCopyPastePanel::SnapshotCopyPastePanel (Button::Listener* buttonListener
             button->addListener (buttonListener);
 
         button->addListener (this);
-        button->setColour (TextButton::buttonOnColourId, Colour (0xffcccccc));
-        button->setColour (TextButton::buttonColourId, Colour (0xff353535));
-        button->setColour (TextButton::textColourOnId, Colour (0xff121212));
+        button->setColour (TextButton::buttonOnColourId, Colour (Palette::buttonOn));
+        button->setColour (TextButton::buttonColourId, Colour (Palette::flatButton));
+        button->setColour (TextButton::textColourOnId, Colour (Palette::buttonTextOn));
         button->setColour (TextButton::textColourOffId, Colour (0xff959595));
         button->setComponentID (id);
         addAndMakeVisible (*button);

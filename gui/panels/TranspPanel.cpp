@@ -25,10 +25,10 @@ TranspPanel::TranspPanel (AudioProcessorValueTreeState& state,
     onOffButton.setName ("Midi Transp OnOff");
     onOffButton.setLookAndFeel (&onOffButtonLaf);
     onOffButton.setClickingTogglesState (true);
-    onOffButton.setColour (TextButton::buttonColourId, Colour (0xff383838));
-    onOffButton.setColour (TextButton::buttonOnColourId, Colour (0xffdddddd));
-    onOffButton.setColour (TextButton::textColourOffId, Colour (0xffaaaaaa));
-    onOffButton.setColour (TextButton::textColourOnId, Colour (0xff383838));
+    onOffButton.setColour (TextButton::buttonColourId, Colour (Palette::comboBox));
+    onOffButton.setColour (TextButton::buttonOnColourId, Colour (Palette::textBright));
+    onOffButton.setColour (TextButton::textColourOffId, Colour (Palette::buttonTextOff));
+    onOffButton.setColour (TextButton::textColourOnId, Colour (Palette::comboBox));
     attachments.attach ("transponoff", onOffButton);
     addAndMakeVisible (onOffButton);
 
@@ -37,9 +37,9 @@ TranspPanel::TranspPanel (AudioProcessorValueTreeState& state,
     addAndMakeVisible (transpCaption);
     addAndMakeVisible (centerCaption);
 
-    flatComboBoxLaf.setColour (ComboBox::backgroundColourId, Colour (0xff383838));
-    flatComboBoxLaf.setColour (ComboBox::textColourId, Colour (0xffd3d3d3));
-    flatComboBoxLaf.setColour (ComboBox::outlineColourId, Colour (0x00000000));
+    flatComboBoxLaf.setColour (ComboBox::backgroundColourId, Colour (Palette::comboBox));
+    flatComboBoxLaf.setColour (ComboBox::textColourId, Colour (Palette::textLight));
+    flatComboBoxLaf.setColour (ComboBox::outlineColourId, Colour (Palette::transparent));
 
     centerKeyBox.setName ("Midi Transp Midi Note Assign Menu");
     centerKeyBox.setComponentID ("miditransp_assignmenu");
@@ -77,10 +77,10 @@ TranspPanel::TranspPanel (AudioProcessorValueTreeState& state,
     keyboard.setInterceptsMouseClicks (true, false);
 
     const Colour invisible (0x00dddddd);
-    keyboard.setColour (MidiKeyboardComponent::whiteNoteColourId, Colour (0xff383838));
-    keyboard.setColour (MidiKeyboardComponent::blackNoteColourId, Colour (0xff121212));
-    keyboard.setColour (MidiKeyboardComponent::keySeparatorLineColourId, Colour (0xff121212));
-    keyboard.setColour (MidiKeyboardComponent::keyDownOverlayColourId, Colour (0xffcc6699));
+    keyboard.setColour (MidiKeyboardComponent::whiteNoteColourId, Colour (Palette::comboBox));
+    keyboard.setColour (MidiKeyboardComponent::blackNoteColourId, Colour (Palette::ink));
+    keyboard.setColour (MidiKeyboardComponent::keySeparatorLineColourId, Colour (Palette::ink));
+    keyboard.setColour (MidiKeyboardComponent::keyDownOverlayColourId, Colour (Palette::keyDown));
     keyboard.setColour (MidiKeyboardComponent::mouseOverKeyOverlayColourId, invisible);
     keyboard.setColour (MidiKeyboardComponent::textLabelColourId, invisible);
     keyboard.setColour (MidiKeyboardComponent::upDownButtonBackgroundColourId, invisible);

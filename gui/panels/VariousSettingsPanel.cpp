@@ -53,10 +53,10 @@ VariousSettingsPanel::VariousSettingsPanel (AudioProcessorValueTreeState& state,
     lockButton.setButtonText ("Lock");
     lockButton.setLookAndFeel (&midiChLockButtonLaf);
     lockButton.setClickingTogglesState (true);
-    lockButton.setColour (TextButton::buttonOnColourId, Colour (0xffcccccc));
-    lockButton.setColour (TextButton::buttonColourId, Colour (0xff121212));
-    lockButton.setColour (TextButton::textColourOnId, Colour (0xff121212));
-    lockButton.setColour (TextButton::textColourOffId, Colour (0xff707070));
+    lockButton.setColour (TextButton::buttonOnColourId, Colour (Palette::buttonOn));
+    lockButton.setColour (TextButton::buttonColourId, Colour (Palette::ink));
+    lockButton.setColour (TextButton::textColourOnId, Colour (Palette::buttonTextOn));
+    lockButton.setColour (TextButton::textColourOffId, Colour (Palette::faint));
     attachments.attach ("midichlock", lockButton);
     addAndMakeVisible (lockButton);
     addAndMakeVisible (randomSeedRow);
@@ -88,7 +88,7 @@ void VariousSettingsPanel::paint (Graphics& g)
     textArea.removeFromTop (r (0.3 * H));
     textArea.setBottom (randomSeedRow.getY() - r (0.02 * H));
 
-    g.setColour (Colour (0xffd3d3d3));
+    g.setColour (Colour (Palette::textLight));
     g.setFont (Font ("Montserrat Regilar", "Regular", (float) r (0.068 * H)));
     g.drawFittedText (String ("Base Midi Note setting") + "\n will be stored in the global file.",
                       textArea, Justification::centred, 4, 0.3f);
