@@ -38,7 +38,7 @@ class QvJackApplication : public juce::JUCEApplication,
 {
 public:
     const juce::String getApplicationName() override       { return "QV-KRT_free"; }
-    const juce::String getApplicationVersion() override    { return "1.1.7"; }
+    const juce::String getApplicationVersion() override    { return JucePlugin_VersionString; }   // the project's version, from CMake
     bool moreThanOneInstanceAllowed() override             { return true; }
 
     void initialise (const juce::String&) override
