@@ -105,7 +105,6 @@ void JackPlayHead::update (jack_transport_state_t state, const jack_position_t& 
     lastFromMaster = masterValid && rolling;
     lastQuarterPosition = quarterPosition;
     lastQuarterBpm = quarterBpm;
-    lastFrame = pos.frame;
     lastNumFrames = rolling ? numFrames : 0;
 
     info = PositionInfo();

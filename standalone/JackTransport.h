@@ -79,5 +79,5 @@ private:
     // The last period, to run the position on from it.
     bool lastFromMaster = false;
     double lastQuarterPosition = 0.0, lastQuarterBpm = 120.0;
-    jack_nframes_t lastFrame = 0, lastNumFrames = 0;
+    jack_nframes_t lastNumFrames = 0;
 };
