@@ -54,8 +54,9 @@ public:
 
     Display getDisplay() const noexcept;
 
-    /** Set (from JACK's thread) when the server went away. */
-    bool serverHasGone() const noexcept                  { return serverGone.load (std::memory_order_relaxed); }
+    /** Set (from JACK's thread) when the server went away; the reason is
+        readable once this is true. */
+    bool serverHasGone() const noexcept                  { return serverGone.load (std::memory_order_acquire); }
     juce::String getShutdownReason() const;
 
     juce::uint32 getXrunCount() const noexcept           { return xruns.load (std::memory_order_relaxed); }
