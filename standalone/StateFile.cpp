@@ -3,7 +3,6 @@
 #include "plugin/DararAudioProcessor.h"
 #include "state/StateXml.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -58,12 +57,11 @@ bool StateFile::save (DararAudioProcessor& processor, juce::String& message)
 
     // A temporary file in the same folder, so the rename replaces the old
     // file in one step: a crash or a full disk leaves the old state whole.
-    const auto temp = folder.getChildFile ("." + target.getFileName() + ".tmp-"
-                                           + juce::String (juce::Random::getSystemRandom().nextInt64() & 0x7fffffff));
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     bool written = false;
 
     {
-        juce::FileOutputStream out (temp);
+        juce::FileOutputStream out (temp.getFile());
 
         if (out.openedOk())
         {
@@ -76,19 +74,16 @@ bool StateFile::save (DararAudioProcessor& processor, juce::String& message)
     if (written)
     {
         // On the disk before it takes the old file's place.
-        const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_RDONLY);
+        const int fd = ::open (temp.getFile().getFullPathName().toRawUTF8(), O_RDONLY);
         written = fd >= 0 && ::fsync (fd) == 0;
 
         if (fd >= 0)
             ::close (fd);
     }
 
-    if (written)
-        written = std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-
-    if (! written)
+    // The temporary file deletes itself when anything failed.
+    if (! written || ! temp.overwriteTargetFileWithTemporary())
     {
-        temp.deleteFile();
         message = "Not saved: could not write " + target.getFullPathName();
         return false;
     }
