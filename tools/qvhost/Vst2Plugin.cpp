@@ -10,7 +10,6 @@ namespace vst2
 #include <pluginterfaces/vst2.x/aeffectx.h>
 }
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -255,40 +254,17 @@ struct Vst2Plugin::Impl
 
     void sendEvents (const juce::MidiBuffer& midi)
     {
+        // The list points into these: room for every event up front, so
+        // nothing moves while it is filled.
+        const auto count = (size_t) midi.getNumEvents();
         inEvents.clear();
         sysexEvents.clear();
         sysexData.clear();
+        inEvents.reserve (count);
+        sysexEvents.reserve (count);
+        sysexData.reserve (count);
 
-        for (const auto meta : midi)
-            if (meta.numBytes > 3)
-                sysexData.emplace_back (meta.data, meta.data + meta.numBytes);
-
-        size_t nextSysex = 0;
-
-        for (const auto meta : midi)
-        {
-            if (meta.numBytes > 3)
-            {
-                // System exclusive goes by reference to its bytes.
-                VstMidiSysexEvent e {};
-                e.type = kVstSysExType;
-                e.byteSize = (int) sizeof (VstMidiSysexEvent);
-                e.deltaFrames = meta.samplePosition;
-                e.dumpBytes = meta.numBytes;
-                e.sysexDump = reinterpret_cast<char*> (sysexData[nextSysex++].data());
-                sysexEvents.push_back (e);
-                continue;
-            }
-
-            VstMidiEvent e {};
-            e.type = kVstMidiType;
-            e.byteSize = (int) sizeof (VstMidiEvent);
-            e.deltaFrames = meta.samplePosition;
-            std::memcpy (e.midiData, meta.data, (size_t) meta.numBytes);
-            inEvents.push_back (e);
-        }
-
-        const auto needed = sizeof (VstEvents) + (inEvents.size() + sysexEvents.size()) * sizeof (VstEvent*);
+        const auto needed = sizeof (VstEvents) + count * sizeof (VstEvent*);
 
         if (needed > inEventListCapacity)
         {
@@ -297,22 +273,37 @@ struct Vst2Plugin::Impl
         }
 
         auto* list = reinterpret_cast<VstEvents*> (inEventList.get());
-        list->numEvents = (int) (inEvents.size() + sysexEvents.size());
+        list->numEvents = 0;
 
-        // In sample order, as the interface expects: the list interleaves both kinds.
-        std::vector<VstEvent*> ordered;
-        ordered.reserve (inEvents.size() + sysexEvents.size());
+        // In the buffer's (sample) order, as the interface expects: the list interleaves both kinds.
+        for (const auto meta : midi)
+        {
+            VstEvent* event = nullptr;
 
-        for (auto& e : inEvents)
-            ordered.push_back (reinterpret_cast<VstEvent*> (&e));
+            if (meta.numBytes > 3)
+            {
+                // System exclusive goes by reference to its bytes.
+                auto& bytes = sysexData.emplace_back (meta.data, meta.data + meta.numBytes);
+                VstMidiSysexEvent e {};
+                e.type = kVstSysExType;
+                e.byteSize = (int) sizeof (VstMidiSysexEvent);
+                e.deltaFrames = meta.samplePosition;
+                e.dumpBytes = meta.numBytes;
+                e.sysexDump = reinterpret_cast<char*> (bytes.data());
+                event = reinterpret_cast<VstEvent*> (&sysexEvents.emplace_back (e));
+            }
+            else
+            {
+                VstMidiEvent e {};
+                e.type = kVstMidiType;
+                e.byteSize = (int) sizeof (VstMidiEvent);
+                e.deltaFrames = meta.samplePosition;
+                std::memcpy (e.midiData, meta.data, (size_t) meta.numBytes);
+                event = reinterpret_cast<VstEvent*> (&inEvents.emplace_back (e));
+            }
 
-        for (auto& e : sysexEvents)
-            ordered.push_back (reinterpret_cast<VstEvent*> (&e));
-
-        std::stable_sort (ordered.begin(), ordered.end(), [] (const VstEvent* a, const VstEvent* b) { return a->deltaFrames < b->deltaFrames; });
-
-        for (size_t i = 0; i < ordered.size(); ++i)
-            list->events[i] = ordered[i];
+            list->events[list->numEvents++] = event;
+        }
 
         dispatch (effProcessEvents, 0, 0, list);
     }
