@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include "plugin/RemoteSysEx.h"
+#include "tools/factory_presets/FactoryPresetRecipes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -171,7 +172,7 @@ bool HostSession::applyPreset (const juce::File& file)
     const auto stored = plugin->getState();
     const auto storedChunk = pluginChunk (stored);
     auto restored = juce::AudioProcessor::getXmlFromBinary (storedChunk.getData(), (int) storedChunk.getSize());
-    preset->removeAttribute ("presetDescription");
+    preset->removeAttribute (FactoryPresetRecipe::descriptionAttribute);
 
     if (restored != nullptr)
         restored->removeAttribute ("randomSeed");
@@ -410,7 +411,7 @@ void HostSession::play (const HostTransport& transport)
                 continue;
             }
 
-            message = RemoteSysEx::make (message.getSysExData()[3], index);
+            message = RemoteSysEx::make (RemoteSysEx::commandOf (message.getRawData(), message.getRawDataSize()), index);
         }
 
         incoming[(size_t) block].emplace_back ((int) (sample - blocks[(size_t) block].runSample), message);
