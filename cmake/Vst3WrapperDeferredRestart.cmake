@@ -79,10 +79,7 @@ qvkrt_edit_wrapper("the controller's restarter member"
 ]=])
 
 # The copy lives elsewhere: its includes of the module's own files name them
-# by absolute path.
-qvkrt_edit_wrapper("the includes of the module's utility headers"
-    "#include \"../utility/juce_CheckSettingMacros.h\""
-    "#include \"${qvkrt_client_dir}/utility/juce_CheckSettingMacros.h\"")
+# by absolute path (any relative one left stops the configure step).
 string(REPLACE "#include \"../utility/" "#include \"${qvkrt_client_dir}/utility/"
        qvkrt_wrapper_text "${qvkrt_wrapper_text}")
 string(FIND "${qvkrt_wrapper_text}" "#include \"../" qvkrt_relative_include)
