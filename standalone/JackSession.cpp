@@ -52,6 +52,7 @@ bool JackSession::open (const ProgramOptions& options, juce::String& error)
     channels[1] = silence.data() + largest;
     midiCapacity = (size_t) largest * 16 + 8192;
     midi.ensureSize (midiCapacity);
+    held.ensureSize (midiCapacity);
     playHead.setSampleRate (sampleRate);
     leadClock.setSampleRate (sampleRate);
 
@@ -243,9 +244,23 @@ int JackSession::process (jack_nframes_t numFrames) noexcept
         return 0;   // larger than any period JACK can have: nothing we could do without allocating
 
     // Incoming MIDI at its frames, up to half the pre-sized buffer (a MIDI
-    // port cannot deliver more in a period at MIDI speeds anyway).
+    // port cannot deliver more in a period at MIDI speeds anyway). What came
+    // in while the transport was held goes first, at frame 0, and counts too.
     midi.clear();
     size_t used = 0;
+
+    for (const auto event : held)
+    {
+        const size_t cost = (size_t) event.numBytes + sizeof (juce::int32) + sizeof (juce::uint16);
+
+        if (used + cost > midiCapacity / 2)
+            break;
+
+        midi.addEvent (event.data, event.numBytes, 0);
+        used += cost;
+    }
+
+    held.clear();
     const auto count = jack_midi_get_event_count (in);
 
     for (jack_nframes_t i = 0; i < count; ++i)
@@ -273,9 +288,14 @@ int JackSession::process (jack_nframes_t numFrames) noexcept
     // A relocation while rolling (a loop, a jump) makes JACK wait in its
     // starting state until every client is ready. The sequence holds still
     // meanwhile, as a DAW's does while it locates, and plays on from the new
-    // position once the transport rolls; a stop ends it as always.
+    // position once the transport rolls; a stop ends it as always. The keys
+    // played meanwhile are kept for then: a lost key-up would leave "Midi 2"'s
+    // gate open, a lost step-recording note or message would be lost input.
     if (state == JackTransportStarting && wasRolling && ! end)
+    {
+        held.swapWith (midi);   // both pre-sized: nothing allocated
         return 0;
+    }
 
     wasRolling = state == JackTransportRolling && ! end;
 

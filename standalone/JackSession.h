@@ -84,6 +84,7 @@ private:
     BeatClock leadClock;
     bool wasRolling = false;                   // the last period the processor ran was rolling
     juce::MidiBuffer midi;
+    juce::MidiBuffer held;                     // what came in while the transport was held
     size_t midiCapacity = 0;
     std::vector<float> silence;                // the processor's (silent) audio output
     float* channels[2] {};
