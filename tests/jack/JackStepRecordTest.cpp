@@ -93,6 +93,54 @@ namespace
         std::atomic<size_t> queued { 0 }, sent { 0 };
     };
 
+    /** A client "qvkrt-hold" that keeps JACK's transport in its starting
+        state after a start or relocation for as long as it is not ready. */
+    class HoldingClient
+    {
+    public:
+        ~HoldingClient()
+        {
+            if (client != nullptr)
+            {
+                jack_deactivate (client);
+                jack_client_close (client);
+            }
+        }
+
+        bool open()
+        {
+            client = jack_client_open ("qvkrt-hold", JackNoStartServer, nullptr);
+            return client != nullptr && jack_set_sync_callback (client, syncCallback, this) == 0
+                && jack_activate (client) == 0;
+        }
+
+        void setReady (bool r) noexcept   { ready.store (r); }
+        jack_client_t* get() const noexcept { return client; }
+
+        /** Waits (at most two seconds) for the transport state. */
+        bool waitFor (jack_transport_state_t wanted) const
+        {
+            for (int i = 0; i < 400; ++i)
+            {
+                if (jack_transport_query (client, nullptr) == wanted)
+                    return true;
+
+                juce::Thread::sleep (5);
+            }
+
+            return false;
+        }
+
+    private:
+        static int syncCallback (jack_transport_state_t, jack_position_t*, void* arg)
+        {
+            return static_cast<HoldingClient*> (arg)->ready.load() ? 1 : 0;
+        }
+
+        jack_client_t* client = nullptr;
+        std::atomic<bool> ready { true };
+    };
+
     constexpr double framesPerBeat = 24000.0;   // 120 bpm
 }
 
@@ -151,4 +199,50 @@ TEST (JackStepRecordTest, SysExSwitchesRecordingAndTheRecordedStepsPlayBack)
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getDoubleAttribute ("block1_onoff_step3", -1.0), 0.0) << "the rest";
     EXPECT_EQ (state->getDoubleAttribute ("block1_onoff_step4", -1.0), 1.0);
+}
+
+// A jump while rolling holds the program still until every client is ready;
+// what its input received meanwhile is played to the plug-in once the
+// transport rolls on, not lost: here a step-recording switch and a key.
+TEST (JackStepRecordTest, InputDuringARelocationIsKept)
+{
+    const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", "/nonexistent"))
+                            .getChildFile ("scratch").getChildFile ("jack").getChildFile ("held-input");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto stateFile = folder.getChildFile ("state.xml");
+
+    DummyServer server;
+    ChildProgram program;
+    KeyboardClient keys;
+    HoldingClient hold;
+    juce::String error;
+    ASSERT_TRUE (server.start (256, folder, error)) << error;
+    ASSERT_TRUE (startProgram (program, { "--state", stateFile.getFullPathName().toStdString() }, folder, error)) << error;
+    ASSERT_TRUE (keys.open());
+    ASSERT_TRUE (hold.open());
+
+    jack_transport_start (hold.get());
+    ASSERT_TRUE (hold.waitFor (JackTransportRolling));
+    juce::Thread::sleep (50);       // the program runs rolling periods
+
+    hold.setReady (false);
+    jack_transport_locate (hold.get(), (jack_nframes_t) framesPerBeat);
+    ASSERT_TRUE (hold.waitFor (JackTransportStarting));
+    juce::Thread::sleep (20);
+
+    ASSERT_TRUE (keys.send ({ 0xf0, 0x7d, 0x51, 0x56, 0x01, 0x01, 0xf7 }));
+    ASSERT_TRUE (keys.send ({ 0x90, 60, 45 }));
+    ASSERT_TRUE (keys.send ({ 0x80, 60, 0 }));
+    ASSERT_EQ (jack_transport_query (hold.get(), nullptr), JackTransportStarting) << "sent while held";
+
+    hold.setReady (true);
+    ASSERT_TRUE (hold.waitFor (JackTransportRolling));
+    juce::Thread::sleep (400);      // the plug-in's message thread writes the step
+    jack_transport_stop (hold.get());
+
+    ASSERT_EQ (program.end (SIGTERM), 0) << program.output();
+    const auto state = juce::parseXML (stateFile);
+    ASSERT_NE (state, nullptr);
+    EXPECT_NEAR (state->getDoubleAttribute ("block1_velo_step1", -1.0), 45.0 / 127.0, 0.01) << "the key played while held";
 }
