@@ -52,6 +52,11 @@ MidiLearnMouseCatcher::~MidiLearnMouseCatcher()
     content.removeMouseListener (this);
 }
 
+void MidiLearnMouseCatcher::markControl (Component& control, const String& parameterId)
+{
+    control.getProperties().set (paramIdProperty, parameterId);
+}
+
 Component* MidiLearnMouseCatcher::findControlAt (Point<int> p) const
 {
     return content.getLocalBounds().contains (p) ? deepestControlAt (content, p) : nullptr;
