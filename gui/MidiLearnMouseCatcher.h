@@ -43,6 +43,8 @@ public:
 private:
     void timerCallback() override;
     juce::Component* findControlAt (juce::Point<int>) const;
+    /** The parameter index a control names, or -1 (also for none). */
+    int parameterOf (const juce::Component* control) const;
 
     DararAudioProcessor& processor;
     juce::Component& content;
