@@ -24,20 +24,10 @@ protected:
         runMessageLoop (300);
     }
 
+    /** A click at the middle of a component, through the window's peer. */
     void pressAt (Component& target)
     {
-        auto* peer = editor().getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto at = editor().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-
-        for (const bool down : { false, true, false })
-        {
-            peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, at,
-                                    down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
-                                    MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
-                                    Time::currentTimeMillis());
-            runMessageLoop (20);
-        }
+        EditorFixture::pressAt (target, target.getLocalBounds().getCentre().toFloat(), 20);
     }
 
     Label& seedBox()   { return gui().getSettingsPanel()->getVariousSettingsPanel().getRandomSeedRow().getSeedBox(); }
