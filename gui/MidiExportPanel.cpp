@@ -281,13 +281,14 @@ MidiExportPanel::MidiExportPanel (DararAudioProcessor& p)
     tempoBox.onTextChange = [this]
     {
         // Typed text arrives here only when it names a tempo in range; a
-        // text set in code is checked here too.
-        if (const auto bpm = parseTempo (tempoBox.getText()))
-            setTempo (*bpm);
-        else
+        // text set in code is checked here too. Either way the box then
+        // shows the tempo as it always shows it.
+        const auto bpm = parseTempo (tempoBox.getText());
+
+        if (! bpm.has_value())
             tempoBox.setHint (tempoRefusalFor (tempoBox.getText()));
 
-        setTempo (tempo);   // shows the tempo as the box always shows it
+        setTempo (bpm.value_or (tempo));
     };
     setTempo (tempo);
     addAndMakeVisible (tempoBox);
