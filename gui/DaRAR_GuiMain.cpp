@@ -1,4 +1,5 @@
 #include "DaRAR_GuiMain.h"
+#include "gui/MidiLearnMouseCatcher.h"
 
 #include "plugin/DararAudioProcessor.h"
 
@@ -177,7 +178,7 @@ DaRAR_GuiMain::DaRAR_GuiMain (AudioProcessorValueTreeState& valueTreeState,
     muteButton->setClickingTogglesState (true);
     addAndMakeVisible (*muteButton);
     muteAttachment = std::make_unique<AudioProcessorValueTreeState::ButtonAttachment> (valueTreeState, "midioutmute", *muteButton);
-    muteButton->getProperties().set ("qvParamId", "midioutmute");     // MIDI learn finds the button's parameter
+    MidiLearnMouseCatcher::markControl (*muteButton, "midioutmute");
 
     auto makeUndoRedo = [&] (const char* id, const char* text)
     {

@@ -44,6 +44,18 @@ void drawClipIcon (Graphics& g, Rectangle<float> area, Colour colour)
     g.fillPath (notes);
 }
 
+/** A typed tempo without its optional unit: "140 BPM" reads as "140". */
+String withoutUnit (const String& text)
+{
+    const auto t = text.trim();
+    return t.endsWithIgnoreCase ("bpm") ? t.dropLastCharacters (3).trimEnd() : t;
+}
+
+String tempoRangeText()
+{
+    return String ((int) MidiExportPanel::minTempo) + " to " + String ((int) MidiExportPanel::maxTempo) + " BPM";
+}
+
 Font textFont (float height)   { return Font ("Montserrat Regular", height, Font::bold); }
 
 /** The file name box of a file chooser's own dialog, if this is one. */
@@ -263,19 +275,20 @@ MidiExportPanel::MidiExportPanel (DararAudioProcessor& p)
     tempoBox.setComponentID ("midiexport_tempo");
     tempoBox.setLookAndFeel (&textBoxLaf);
     tempoBox.setHintColour (auxColour);
-    tempoBox.setTooltip ("Tempo of the clip, " + String ((int) minTempo) + " to " + String ((int) maxTempo) + " BPM");
+    tempoBox.setTooltip ("Tempo of the clip, " + tempoRangeText());
     tempoBox.check = [] (const String& text) { return tempoRefusalFor (text); };
     tempoBox.onHintChanged = [this] (const String& hint) { showTempoHint (hint); };
     tempoBox.onTextChange = [this]
     {
         // Typed text arrives here only when it names a tempo in range; a
-        // text set in code is checked here too.
-        if (const auto bpm = parseTempo (tempoBox.getText()))
-            setTempo (*bpm);
-        else
+        // text set in code is checked here too. Either way the box then
+        // shows the tempo as it always shows it.
+        const auto bpm = parseTempo (tempoBox.getText());
+
+        if (! bpm.has_value())
             tempoBox.setHint (tempoRefusalFor (tempoBox.getText()));
 
-        setTempo (tempo);   // shows the tempo as the box always shows it
+        setTempo (bpm.value_or (tempo));
     };
     setTempo (tempo);
     addAndMakeVisible (tempoBox);
@@ -350,12 +363,8 @@ bool MidiExportPanel::setTempo (double bpm)
 
 String MidiExportPanel::tempoRefusalFor (const String& text)
 {
-    auto t = text.trim();
-
-    if (t.endsWithIgnoreCase ("bpm"))
-        t = t.dropLastCharacters (3).trimEnd();
-
-    const String range = String ((int) minTempo) + " to " + String ((int) maxTempo) + " BPM";
+    const auto t = withoutUnit (text);
+    const auto range = tempoRangeText();
 
     const bool isNumber = t.isNotEmpty() && t.length() <= 12 && t.containsOnly ("0123456789.")
                           && t.containsAnyOf ("0123456789") && t.indexOfChar ('.') == t.lastIndexOfChar ('.');
@@ -376,12 +385,7 @@ std::optional<double> MidiExportPanel::parseTempo (const String& text)
     if (tempoRefusalFor (text).isNotEmpty())
         return std::nullopt;
 
-    auto t = text.trim();
-
-    if (t.endsWithIgnoreCase ("bpm"))
-        t = t.dropLastCharacters (3).trimEnd();
-
-    return t.getDoubleValue();
+    return withoutUnit (text).getDoubleValue();
 }
 
 //==============================================================================

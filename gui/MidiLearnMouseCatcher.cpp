@@ -52,17 +52,24 @@ MidiLearnMouseCatcher::~MidiLearnMouseCatcher()
     content.removeMouseListener (this);
 }
 
+void MidiLearnMouseCatcher::markControl (Component& control, const String& parameterId)
+{
+    control.getProperties().set (paramIdProperty, parameterId);
+}
+
 Component* MidiLearnMouseCatcher::findControlAt (Point<int> p) const
 {
     return content.getLocalBounds().contains (p) ? deepestControlAt (content, p) : nullptr;
 }
 
+int MidiLearnMouseCatcher::parameterOf (const Component* control) const
+{
+    return control != nullptr ? processor.getParamIndex (control->getProperties()[paramIdProperty].toString()) : -1;
+}
+
 int MidiLearnMouseCatcher::findParameterAt (Point<int> p) const
 {
-    if (const auto* control = findControlAt (p))
-        return processor.getParamIndex (control->getProperties()[paramIdProperty].toString());
-
-    return -1;
+    return parameterOf (findControlAt (p));
 }
 
 PopupMenu MidiLearnMouseCatcher::buildMenu (int index) const
@@ -94,14 +101,14 @@ void MidiLearnMouseCatcher::mouseDown (const MouseEvent& e)
     if (! e.mods.isPopupMenu())
         return;
 
-    const auto position = e.getEventRelativeTo (&content).getPosition();
-    const int index = findParameterAt (position);
+    auto* control = findControlAt (e.getEventRelativeTo (&content).getPosition());
+    const int index = parameterOf (control);
 
     if (index < 0)
         return;
 
     // The menu may answer after this listener is gone (the editor closed).
-    showMenu (buildMenu (index), findControlAt (position), [this, index, alive = std::weak_ptr<bool> (aliveToken)] (int item)
+    showMenu (buildMenu (index), control, [this, index, alive = std::weak_ptr<bool> (aliveToken)] (int item)
     {
         if (! alive.expired())
             perform (item, index);
@@ -135,7 +142,7 @@ void MidiLearnMouseCatcher::refreshTooltips()
             props.set (plainTooltipProperty, client->getTooltip());
 
         const auto plain = props[plainTooltipProperty].toString();
-        const int index = processor.getParamIndex (props[paramIdProperty].toString());
+        const int index = parameterOf (&c);
         const int slot = index >= 0 ? learn.getSlotOf (index) : -1;
         String note;
 

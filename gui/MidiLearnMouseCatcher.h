@@ -24,6 +24,10 @@ public:
                            std::function<void (const juce::PopupMenu&, juce::Component* target, std::function<void (int)>)> showMenu);
     ~MidiLearnMouseCatcher() override;
 
+    /** Names the parameter a control is bound to, so that a right-click on
+        it finds the parameter (the component property "qvParamId"). */
+    static void markControl (juce::Component& control, const juce::String& parameterId);
+
     /** The parameter index of the control at a point of the content, or -1. */
     int findParameterAt (juce::Point<int>) const;
     /** The menu for a parameter, as the right-click shows it. */
@@ -39,6 +43,8 @@ public:
 private:
     void timerCallback() override;
     juce::Component* findControlAt (juce::Point<int>) const;
+    /** The parameter index a control names, or -1 (also for none). */
+    int parameterOf (const juce::Component* control) const;
 
     DararAudioProcessor& processor;
     juce::Component& content;

@@ -47,6 +47,24 @@ public:
         return firstChainSlot + snapshot * SnapshotTrees::numChainPositions + position;
     }
 
+    /** The other way: the place of a block step slot and of a chain step slot. */
+    struct StepPlace  { int block, snapshot, lane, step; };
+    struct ChainPlace { int snapshot, position; };
+
+    static constexpr StepPlace stepPlaceOf (int slot) noexcept
+    {
+        int offset = slot - firstStepSlot;
+        const int step = offset % SnapshotTrees::numSteps;   offset /= SnapshotTrees::numSteps;
+        const int lane = offset % SnapshotTrees::numLanes;   offset /= SnapshotTrees::numLanes;
+        return { offset / SnapshotTrees::numSnapshots, offset % SnapshotTrees::numSnapshots, lane, step };
+    }
+
+    static constexpr ChainPlace chainPlaceOf (int slot) noexcept
+    {
+        const int offset = slot - firstChainSlot;
+        return { offset / SnapshotTrees::numChainPositions, offset % SnapshotTrees::numChainPositions };
+    }
+
     /** The whole pattern: parameters (normalised), then the block snapshots,
         then the chain snapshots (as the snapshot mirror holds them). */
     struct Pattern
@@ -113,3 +131,11 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PatternHistory)
 };
+
+// A slot's place leads back to the slot.
+static_assert (PatternHistory::stepPlaceOf (PatternHistory::stepSlot (2, 5, 6, 3)).block == 2
+               && PatternHistory::stepPlaceOf (PatternHistory::stepSlot (2, 5, 6, 3)).snapshot == 5
+               && PatternHistory::stepPlaceOf (PatternHistory::stepSlot (2, 5, 6, 3)).lane == 6
+               && PatternHistory::stepPlaceOf (PatternHistory::stepSlot (2, 5, 6, 3)).step == 3);
+static_assert (PatternHistory::chainPlaceOf (PatternHistory::chainSlot (7, 15)).snapshot == 7
+               && PatternHistory::chainPlaceOf (PatternHistory::chainSlot (7, 15)).position == 15);

@@ -274,17 +274,13 @@ void QvParamBase::applyPatternStep (const PatternHistory::Step& step, bool undo)
 
         if (c.slot >= PatternHistory::firstChainSlot)
         {
-            const int offset = c.slot - PatternHistory::firstChainSlot;
-            snapshotTrees.storeChainStep (offset / SnapshotTrees::numChainPositions,
-                                          offset % SnapshotTrees::numChainPositions, value);
+            const auto at = PatternHistory::chainPlaceOf (c.slot);
+            snapshotTrees.storeChainStep (at.snapshot, at.position, value);
         }
         else if (c.slot >= PatternHistory::firstStepSlot)
         {
-            int offset = c.slot - PatternHistory::firstStepSlot;
-            const int s = offset % SnapshotTrees::numSteps;      offset /= SnapshotTrees::numSteps;
-            const int lane = offset % SnapshotTrees::numLanes;   offset /= SnapshotTrees::numLanes;
-            snapshotTrees.storeStep (offset / SnapshotTrees::numSnapshots, offset % SnapshotTrees::numSnapshots,
-                                     lane, s, value);
+            const auto at = PatternHistory::stepPlaceOf (c.slot);
+            snapshotTrees.storeStep (at.block, at.snapshot, at.lane, at.step, value);
         }
     }
 

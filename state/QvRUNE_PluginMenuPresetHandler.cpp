@@ -23,8 +23,7 @@ juce::PopupMenu QvRUNE_PluginMenuPresetHandler::buildPresetMenu (const juce::Fil
     presetPaths.clear();
     juce::PopupMenu menu;
 
-    if (factoryFolder != juce::File() && factoryFolder.isDirectory())
-        addPresetFolderItems (menu, factoryFolder);
+    addPresetFolderItems (menu, factoryFolder);
 
     if (presetPaths.isEmpty())
     {
@@ -39,11 +38,7 @@ juce::PopupMenu QvRUNE_PluginMenuPresetHandler::buildPresetMenu (const juce::Fil
 
     // A user's folder that is the bank, or lies inside it, adds nothing new.
     if (userFolder != factoryFolder && ! userFolder.isAChildOf (factoryFolder))
-    {
-        excludedFolder = factoryFolder;
-        addPresetFolderItems (userMenu, userFolder);
-        excludedFolder = juce::File();
-    }
+        addPresetFolderItems (userMenu, userFolder, factoryFolder);
 
     juce::PopupMenu result;
     result.addSectionHeader (factoryHeading);
@@ -63,16 +58,18 @@ juce::PopupMenu QvRUNE_PluginMenuPresetHandler::buildPresetMenu (const juce::Fil
     return result;
 }
 
-void QvRUNE_PluginMenuPresetHandler::addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder)
+void QvRUNE_PluginMenuPresetHandler::addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder,
+                                                            const juce::File& excludedFolder)
 {
     if (folder == juce::File() || ! folder.isDirectory())
         return;
 
     juce::Array<juce::File> openFolders;
-    addPresetFolderItems (menu, folder, openFolders);
+    addPresetFolderItems (menu, folder, excludedFolder, openFolders);
 }
 
 void QvRUNE_PluginMenuPresetHandler::addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder,
+                                                            const juce::File& excludedFolder,
                                                             juce::Array<juce::File>& openFolders)
 {
     // Linked folders are followed, but never back into a folder being listed.
@@ -100,7 +97,7 @@ void QvRUNE_PluginMenuPresetHandler::addPresetFolderItems (juce::PopupMenu& menu
             continue;
 
         juce::PopupMenu submenu;
-        addPresetFolderItems (submenu, subfolder, openFolders);
+        addPresetFolderItems (submenu, subfolder, excludedFolder, openFolders);
         menu.addSubMenu (subfolder.getFileName(), submenu, true);
     }
 

@@ -33,8 +33,9 @@ public:
         same order. Either folder may be none. */
     juce::PopupMenu buildPresetMenu (const juce::File& userFolder, const juce::File& factoryFolder = {});
     /** Adds the presets lying in the folder, then one submenu per subfolder
-        holding its presets and then its own subfolders. */
-    void addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder);
+        holding its presets and then its own subfolders. The excluded folder
+        (the factory bank, should it lie inside the user's folder) is left out. */
+    void addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder, const juce::File& excludedFolder = {});
     /** The plug-in menu with its fixed items. */
     juce::PopupMenu buildPluginMenu() const;
 
@@ -56,13 +57,11 @@ public:
 protected:
     static constexpr int maxFolderDepth = 16;
 
-    void addPresetFolderItems (juce::PopupMenu&, const juce::File& folder, juce::Array<juce::File>& openFolders);
+    void addPresetFolderItems (juce::PopupMenu&, const juce::File& folder, const juce::File& excludedFolder,
+                               juce::Array<juce::File>& openFolders);
 
     /** Full paths of the presets of the last built menu; item ID = index + 1. */
     juce::StringArray presetPaths;
     /** Position of the preset last reached by stepping; -1 at start. */
     int presetStepPos = -1;
-    /** A folder left out while the user's folder is listed: the factory bank,
-        should it lie inside the user's folder. */
-    juce::File excludedFolder;
 };

@@ -1,4 +1,5 @@
 #include "ComboBoxItemIdAttachment.h"
+#include "gui/MidiLearnMouseCatcher.h"
 
 using namespace juce;
 
@@ -13,7 +14,7 @@ ComboBoxItemIdAttachment::ComboBoxItemIdAttachment (AudioProcessorValueTreeState
                   s.undoManager)
 {
     comboBox.addListener (this);
-    comboBox.getProperties().set ("qvParamId", parameterId);    // MIDI learn finds the box's parameter
+    MidiLearnMouseCatcher::markControl (comboBox, parameterId);
     attachment.sendInitialUpdate();
     state.addParameterListener (parameterId, this);
 }

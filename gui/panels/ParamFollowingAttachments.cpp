@@ -1,4 +1,5 @@
 #include "gui/panels/ParamFollowingAttachments.h"
+#include "gui/MidiLearnMouseCatcher.h"
 
 using namespace juce;
 
@@ -26,7 +27,7 @@ void ParamFollowingAttachments::add (const String& parameterId, Control& control
     }
 
     auto attachment = std::make_shared<AttachmentType> (*parameter, control, state.undoManager);
-    control.getProperties().set ("qvParamId", parameterId);     // MIDI learn finds the control's parameter
+    MidiLearnMouseCatcher::markControl (control, parameterId);
     auto entry = std::make_unique<Entry>();
     entry->parameterId = parameterId;
     entry->refresh = [a = attachment.get()] { a->sendInitialUpdate(); };

@@ -94,8 +94,8 @@ int64 RandomSeedRow::parse (const String& text)
     if (refusalFor (text).isNotEmpty())
         return -1;
 
-    const auto t = text.trim();
-    return t.containsOnly ("0123456789") && t.isNotEmpty() ? t.getLargeIntValue() : 0;
+    // Digits, "Off" or nothing is left: the last two read as 0.
+    return text.trim().getLargeIntValue();
 }
 
 int64 RandomSeedRow::pickNewSeed (int64 current, Random& random)

@@ -103,6 +103,23 @@ void EditorFixture::click (const String& componentId)
     editor().buttonClicked (&button);
 }
 
+void EditorFixture::pointer (Component& target, Point<float> local, bool buttonDown, int settleMs)
+{
+    auto* peer = editor().getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, editor().getLocalPoint (&target, local),
+                            buttonDown ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
+                            MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
+                            Time::currentTimeMillis());
+    runMessageLoop (settleMs);
+}
+
+void EditorFixture::pressAt (Component& target, Point<float> local, int settleMs)
+{
+    for (const bool down : { false, true, false })
+        pointer (target, local, down, settleMs);
+}
+
 void EditorFixture::choose (const String& componentId, int itemId)
 {
     ComboBox box;

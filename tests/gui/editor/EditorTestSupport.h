@@ -49,6 +49,13 @@ protected:
     /** Chooses an item of a combo box with this component ID. */
     void choose (const juce::String& componentId, int itemId);
 
+    /** One pointer event at a point of a component of the editor in its
+        window, through the window's peer as the windowing system sends it;
+        the message loop then runs for settleMs. */
+    void pointer (juce::Component& target, juce::Point<float> local, bool buttonDown, int settleMs = 5);
+    /** A move there, a press and a release of the left button, as pointer events. */
+    void pressAt (juce::Component& target, juce::Point<float> local, int settleMs = 5);
+
     float value (int index)   { return processor->getParamValueAt (index); }
 
     /** Writes the processor's state as a preset whose first pitch step holds

@@ -24,23 +24,25 @@ protected:
         runMessageLoop (300);
     }
 
+    /** A click at the middle of a component, through the window's peer. */
     void pressAt (Component& target)
     {
-        auto* peer = editor().getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto at = editor().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-
-        for (const bool down : { false, true, false })
-        {
-            peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, at,
-                                    down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
-                                    MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
-                                    Time::currentTimeMillis());
-            runMessageLoop (20);
-        }
+        EditorFixture::pressAt (target, target.getLocalBounds().getCentre().toFloat(), 20);
     }
 
     Label& seedBox()   { return gui().getSettingsPanel()->getVariousSettingsPanel().getRandomSeedRow().getSeedBox(); }
+
+    /** Types a seed into the box and, without Return, clicks Undo. */
+    void typeSeedThenClickUndo (const String& seed)
+    {
+        pressAt (seedBox());
+        auto* typing = seedBox().getCurrentTextEditor();
+        ASSERT_NE (typing, nullptr);
+        typing->setText (seed, true);
+
+        pressAt (*gui().getUndoButton());
+        runMessageLoop (150);
+    }
 };
 } // namespace
 
@@ -52,13 +54,7 @@ TEST_F (UndoSeedInWindow, UndoRightAfterTypingASeedTakesTheTypedSeedBack)
     runMessageLoop (150);
 
     ASSERT_TRUE (seedBox().isShowing());
-    pressAt (seedBox());
-    auto* typing = seedBox().getCurrentTextEditor();
-    ASSERT_NE (typing, nullptr);
-    typing->setText ("4321", true);
-
-    pressAt (*gui().getUndoButton());
-    runMessageLoop (150);
+    ASSERT_NO_FATAL_FAILURE (typeSeedThenClickUndo ("4321"));
 
     // The click took the typed seed back, as the one change made last, and
     // the box shows it; the step edit is the next undo.
@@ -86,13 +82,7 @@ TEST_F (UndoSeedInWindow, OnAFreshInstanceTheFirstUndoClickAfterTypingASeedUndoe
     runMessageLoop (300);
     ASSERT_FALSE (gui().getUndoButton()->isEnabled());
 
-    pressAt (seedBox());
-    auto* typing = seedBox().getCurrentTextEditor();
-    ASSERT_NE (typing, nullptr);
-    typing->setText ("4321", true);
-
-    pressAt (*gui().getUndoButton());
-    runMessageLoop (150);
+    ASSERT_NO_FATAL_FAILURE (typeSeedThenClickUndo ("4321"));
 
     EXPECT_EQ (processor->getRandomSeed(), 0u) << "one click on Undo takes the typed seed back";
     EXPECT_EQ (seedBox().getText(), "Off");

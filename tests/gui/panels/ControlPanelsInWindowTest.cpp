@@ -37,25 +37,6 @@ protected:
 
     SettingPanel_Main& settings()   { return *gui().getSettingsPanel(); }
 
-    /** A pointer event through the window's peer, as the windowing system sends it. */
-    void pointer (Component& target, Point<float> local, bool buttonDown)
-    {
-        auto* peer = editor().getPeer();
-        ASSERT_NE (peer, nullptr);
-        peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, editor().getLocalPoint (&target, local),
-                                buttonDown ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
-                                MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
-                                Time::currentTimeMillis());
-        runMessageLoop (5);
-    }
-
-    void clickAt (Component& target, Point<float> local)
-    {
-        pointer (target, local, false);
-        pointer (target, local, true);
-        pointer (target, local, false);
-    }
-
     float plain (const String& id)   { return processor->getValueTreeState().getRawParameterValue (id)->load(); }
 
     Image shoot (Component& panel, const String& name)
@@ -81,7 +62,7 @@ TEST_F (ControlPanelsInWindow, ClickingKeySevenOfTheTranspositionKeyboardSetsSev
 
     // Low on the white key G, below the black keys.
     const auto key = keyboard.getRectangleForKey (7);
-    clickAt (keyboard, { key.getCentreX(), (float) keyboard.getHeight() - 3.0f });
+    pressAt (keyboard, { key.getCentreX(), (float) keyboard.getHeight() - 3.0f });
 
     EXPECT_TRUE (runMessageLoopUntil (600, [&] { return plain ("krt_transp") == 7.0f; })) << plain ("krt_transp");
     EXPECT_TRUE (runMessageLoopUntil (600, [&] { return keys.isNoteOn (1, 7) && ! keys.isNoteOn (1, 12); }));
@@ -92,7 +73,7 @@ TEST_F (ControlPanelsInWindow, ClickingKeySevenOfTheTranspositionKeyboardSetsSev
 TEST_F (ControlPanelsInWindow, ClickingTheMiddleOfPlusOneSelectsOctaveThree)
 {
     auto& row = settings().getGoctSwingPanel().getGlobalOctButton();
-    clickAt (row, row.getOctButton (3).getBounds().getCentre().toFloat());
+    pressAt (row, row.getOctButton (3).getBounds().getCentre().toFloat());
 
     EXPECT_EQ (plain ("krt_goct"), 3.0f);
 
@@ -104,7 +85,7 @@ TEST_F (ControlPanelsInWindow, ClickingAKindButtonShowsItsMenu)
 {
     auto& aux = settings().getAuxAssignPanel();
     auto& row = aux.getKindButtons();
-    clickAt (row, row.getKindButton (2).getBounds().getCentre().toFloat());
+    pressAt (row, row.getKindButton (2).getBounds().getCentre().toFloat());
 
     EXPECT_EQ (plain ("krt_auxassign_target"), 2.0f);
     EXPECT_TRUE (runMessageLoopUntil (400, [&] { return aux.getMenu (AuxAssignPanel::midiMenu).isShowing(); }));

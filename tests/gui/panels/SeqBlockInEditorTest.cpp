@@ -84,18 +84,7 @@ protected:
     /** A press and release at a point of a component, through the window's peer. */
     void pressAt (Component& target, Point<int> local)
     {
-        auto* peer = editor().getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto at = editor().getLocalPoint (&target, local).toFloat();
-
-        for (const bool down : { false, true, false })
-        {
-            peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, at,
-                                    down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
-                                    MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
-                                    Time::currentTimeMillis());
-            runMessageLoop (5);
-        }
+        EditorFixture::pressAt (target, local.toFloat());
     }
 
     float stepValue (int block, int lane, int step)

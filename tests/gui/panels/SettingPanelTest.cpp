@@ -57,25 +57,6 @@ class SettingPanelInWindow : public SettingPanel
 protected:
     void SetUp() override {}
 
-    /** Sends a pointer event through the window's peer, as the windowing system does. */
-    void pointer (Component& target, Point<float> local, bool buttonDown)
-    {
-        auto* peer = editor().getPeer();
-        ASSERT_NE (peer, nullptr);
-        peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, editor().getLocalPoint (&target, local),
-                                buttonDown ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
-                                MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
-                                Time::currentTimeMillis());
-        runMessageLoop (5);
-    }
-
-    void pressAt (Component& target, Point<float> local)
-    {
-        pointer (target, local, false);
-        pointer (target, local, true);
-        pointer (target, local, false);
-    }
-
     float raw (const String& id)   { return processor->getValueTreeState().getRawParameterValue (id)->load(); }
 };
 
