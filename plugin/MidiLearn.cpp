@@ -84,14 +84,12 @@ void MidiLearn::handleRemote (const juce::uint8* data, int numBytes) noexcept
         case RemoteSysEx::forget:
             RemoteSysEx::parse (data, numBytes, RemoteSysEx::forget, value);
             unbind (value);
-            changedOnAudioThread.store (true, std::memory_order_release);
-            messageWork.store (true, std::memory_order_release);
+            changedHere();
             break;
 
         case RemoteSysEx::clearAll:
             unbindAll();
-            changedOnAudioThread.store (true, std::memory_order_release);
-            messageWork.store (true, std::memory_order_release);
+            changedHere();
             break;
 
         default:
@@ -120,8 +118,7 @@ void MidiLearn::handleEvent (const juce::uint8* data, int numBytes) noexcept
         if (const int target = learnTarget.exchange (-1, std::memory_order_relaxed); target >= 0)
         {
             bind (slot, target);
-            changedOnAudioThread.store (true, std::memory_order_release);
-            messageWork.store (true, std::memory_order_release);
+            changedHere();
             return;
         }
     }
@@ -149,7 +146,7 @@ void MidiLearn::applyController (int index, int value) noexcept
     if (p->getValue() != normalised)
         p->setValue (normalised);
 
-    moved[(size_t) index / 32].fetch_or (std::uint32_t { 1 } << (index % 32), std::memory_order_relaxed);
+    moved.mark (index);
     messageWork.store (true, std::memory_order_release);
 }
 
@@ -199,25 +196,37 @@ MidiLearn::Table MidiLearn::readTable() const noexcept
     return t;
 }
 
-void MidiLearn::writeTable (const Table& t) noexcept
+void MidiLearn::storeTable (const Table& t) noexcept
 {
     for (size_t i = 0; i < t.size(); ++i)
         table[i].store (t[i], std::memory_order_relaxed);
+}
 
+void MidiLearn::writeTable (const Table& t) noexcept
+{
+    storeTable (t);
     committed = t;
     tableChanged();
 }
 
+void MidiLearn::changedHere() noexcept
+{
+    changedOnAudioThread.store (true, std::memory_order_release);
+    messageWork.store (true, std::memory_order_release);
+}
+
 //==============================================================================
+void MidiLearn::addUndoStep (const Table& before, const Table& after)
+{
+    params.beginUndoTransaction();
+    params.getUndoManager().perform (new Change (*this, before, after));
+    params.getUndoManager().beginNewTransaction();
+}
+
 void MidiLearn::changeWithUndo (const Table& after)
 {
-    if (after == committed)
-        return;
-
-    // A step of its own in the undo history.
-    params.beginUndoTransaction();
-    params.getUndoManager().perform (new Change (*this, committed, after));
-    params.getUndoManager().beginNewTransaction();
+    if (after != committed)
+        addUndoStep (committed, after);
 }
 
 void MidiLearn::forget (int parameterIndex)
@@ -254,13 +263,9 @@ bool MidiLearn::commitAudioThreadChanges()
     const auto before = committed;
     committed = after;
 
+    // Already in force; the undo history records it as done.
     if (after != before)
-    {
-        // Already in force; the undo history records it as done.
-        params.beginUndoTransaction();
-        params.getUndoManager().perform (new Change (*this, before, after));
-        params.getUndoManager().beginNewTransaction();
-    }
+        addUndoStep (before, after);
 
     return true;
 }
@@ -273,36 +278,27 @@ bool MidiLearn::runMessageThreadWork()
 
     const auto now = juce::Time::getMillisecondCounterHiRes();
 
-    for (size_t w = 0; w < moved.size(); ++w)
+    moved.takeEach ([&] (int index)
     {
-        auto bits = moved[w].exchange (0, std::memory_order_relaxed);
+        auto* p = params.getParameterAt (index);
 
-        for (int b = 0; bits != 0; ++b, bits >>= 1)
+        if (p == nullptr)
+            return;
+
+        busy = true;
+
+        if (! gestureOpen[(size_t) index])
         {
-            if ((bits & 1u) == 0)
-                continue;
-
-            const int index = (int) w * 32 + b;
-            auto* p = params.getParameterAt (index);
-
-            if (p == nullptr)
-                continue;
-
-            busy = true;
-
-            if (! gestureOpen[(size_t) index])
-            {
-                gestureOpen[(size_t) index] = true;
-                ++openGestures;
-                p->beginChangeGesture();
-            }
-
-            // The value-tree state's own listener ignores an unchanged value,
-            // so this reaches the host and the editor's attachments only.
-            p->sendValueChangedMessageToListeners (p->getValue());
-            lastMoveMs[(size_t) index] = now;
+            gestureOpen[(size_t) index] = true;
+            ++openGestures;
+            p->beginChangeGesture();
         }
-    }
+
+        // The value-tree state's own listener ignores an unchanged value,
+        // so this reaches the host and the editor's attachments only.
+        p->sendValueChangedMessageToListeners (p->getValue());
+        lastMoveMs[(size_t) index] = now;
+    });
 
     for (int index = 0; openGestures > 0 && index < ParamIndex::numParams; ++index)
     {
@@ -358,9 +354,7 @@ void MidiLearn::loadStateText (const juce::String& text)
         t[(size_t) slotOf (channel - 1, controller)] = (std::int16_t) (index + 1);
     }
 
-    for (size_t i = 0; i < t.size(); ++i)
-        table[i].store (t[i], std::memory_order_relaxed);
-
+    storeTable (t);
     tableChanged();
     adoptTable.store (true, std::memory_order_release);
     messageWork.store (true, std::memory_order_release);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterFlags.h"
 #include "RemoteSysEx.h"
 #include "engine/ParamIndex.h"
 
@@ -140,7 +141,13 @@ private:
     void unbindAll() noexcept;
 
     Table readTable() const noexcept;
+    void storeTable (const Table&) noexcept;
     void writeTable (const Table&) noexcept;
+    /** Any thread but the message thread changed the bindings: the message
+        thread takes the change into the undo history. */
+    void changedHere() noexcept;
+    /** A step of its own in the undo history, from one table to another. */
+    void addUndoStep (const Table& before, const Table& after);
     void changeWithUndo (const Table& after);
     /** Message thread: bindings the audio thread made (or a restore) become
         the committed table, the audio thread's as an undo step; true when there were any. */
@@ -159,7 +166,7 @@ private:
     std::atomic<bool> messageWork { false };        // any of the above, or a moved parameter
 
     // Parameters moved by a controller and not yet reported to the host.
-    std::array<std::atomic<std::uint32_t>, (ParamIndex::numParams + 31) / 32> moved {};
+    ParameterFlags moved;
 
     // Message thread only.
     Table committed {};

@@ -128,17 +128,6 @@ void QvParamBase::setParamValueAt (int index, float normalisedValue)
 }
 
 //==============================================================================
-void QvParamBase::markForHost (int index) noexcept
-{
-    const auto word = (size_t) index / 32;
-
-    if (word < hostReportPending.size())
-    {
-        hostReportPending[word].fetch_or (std::uint32_t { 1 } << (index % 32), std::memory_order_relaxed);
-        hostReportAny.store (true, std::memory_order_release);
-    }
-}
-
 void QvParamBase::markAllParametersForHost() noexcept
 {
     for (int i = 0; i < (int) parameters.size(); ++i)
@@ -149,32 +138,18 @@ int QvParamBase::notifyHostOfParameterChanges()
 {
     int reported = 0;
 
-    // A bit set from here on sets the flag again, so none waits unseen.
-    if (! hostReportAny.exchange (false, std::memory_order_acquire))
-        return reported;
-
-    for (size_t w = 0; w < hostReportPending.size(); ++w)
+    hostReportPending.takeEach ([&] (int index)
     {
-        auto bits = hostReportPending[w].exchange (0, std::memory_order_relaxed);
-
-        for (int b = 0; bits != 0; ++b, bits >>= 1)
+        // The value-tree state's own listener ignores an unchanged value,
+        // so this reaches the host (and the editor's attachments) only.
+        if (auto* p = getParameterAt (index))
         {
-            if ((bits & 1u) == 0)
-                continue;
-
-            // The value-tree state's own listener ignores an unchanged value,
-            // so this reaches the host (and the editor's attachments) only.
-            const int index = (int) w * 32 + b;
-
-            if (auto* p = getParameterAt (index))
-            {
-                const auto value = p->getValue();
-                noteReported (index, value);
-                p->sendValueChangedMessageToListeners (value);
-                ++reported;
-            }
+            const auto value = p->getValue();
+            noteReported (index, value);
+            p->sendValueChangedMessageToListeners (value);
+            ++reported;
         }
-    }
+    });
 
     return reported;
 }

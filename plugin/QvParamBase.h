@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParamLayoutTable.h"
+#include "ParameterFlags.h"
 #include "engine/ParamIndex.h"
 #include "state/PatternHistory.h"
 #include "state/SnapshotTrees.h"
@@ -74,7 +75,7 @@ public:
     /** Marks every parameter for the next notification. */
     void markAllParametersForHost() noexcept;
     /** True when a marked change has not been reported yet. */
-    bool hasParameterChangesForHost() const noexcept    { return hostReportAny.load (std::memory_order_relaxed); }
+    bool hasParameterChangesForHost() const noexcept    { return hostReportPending.any(); }
 
     /** Table index of a parameter identifier, or -1. */
     int getParamIndex (const juce::String& identifier) const;
@@ -222,12 +223,9 @@ private:
     void capturePattern (PatternHistory::Pattern&) const override;
     void applyPatternStep (const PatternHistory::Step&, bool undo) override;
 
-    // One bit per parameter changed inside the plug-in and not yet reported to the host.
-    std::array<std::atomic<std::uint32_t>, (ParamIndex::numParams + 31) / 32> hostReportPending {};
-    // Set (release) after a bit above, taken (acquire) before the bits are
-    // read: the audio thread asks every block with a single load.
-    std::atomic<bool> hostReportAny { false };
-    void markForHost (int index) noexcept;
+    // Parameters changed inside the plug-in and not yet reported to the host.
+    ParameterFlags hostReportPending;
+    void markForHost (int index) noexcept   { hostReportPending.mark (index); }
 
     // A VST3 host passes each report back to the plug-in as a parameter
     // change. If a snapshot recall came in between, that echo would write the
