@@ -134,13 +134,7 @@ void DararAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     if (block.sweep)
         appendAllNoteOffs (outputMidi);
 
-    // Incoming MIDI is never passed through. Copying (rather than swapping)
-    // keeps the pre-sized buffer ours, so no block ever has to grow it; most
-    // blocks send nothing and copy nothing.
-    midi.clear();
-
-    if (! outputMidi.data.isEmpty())
-        midi.addEvents (outputMidi, 0, -1, 0);
+    sendOutput (midi);
 
     // What this block left for the message thread (incoming notes, recalls,
     // reports for the host) reaches it through the watcher: no lock, no wait.
@@ -181,6 +175,17 @@ inline void DararAudioProcessor::applyTransport (const TransportDecisions::Block
         engine->resetPlayback();
 }
 
+inline void DararAudioProcessor::sendOutput (juce::MidiBuffer& midi) noexcept
+{
+    // Incoming MIDI is never passed through. Copying (rather than swapping)
+    // keeps the pre-sized buffer ours, so no block ever has to grow it; most
+    // blocks send nothing and copy nothing.
+    midi.clear();
+
+    if (! outputMidi.data.isEmpty())
+        midi.addEvents (outputMidi, 0, -1, 0);
+}
+
 inline void DararAudioProcessor::applyGate (TransportDecisions::Gate gate) noexcept
 {
     using Gate = TransportDecisions::Gate;
@@ -204,8 +209,7 @@ void DararAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer
     if (decisions.bypassBlock())
         engine->processSample (outputMidi, 0, false, false);
 
-    midi.clear();
-    midi.addEvents (outputMidi, 0, -1, 0);
+    sendOutput (midi);
 
     if (hasMessageThreadWork())
         messageWorkWatcher->requestCheck();
@@ -263,15 +267,10 @@ void DararAudioProcessor::parameterChangedAt (int index, float x)
         default: break;
     }
 
-    restartUndoTimer();
+    undoableChangeMade();
 }
 
 void DararAudioProcessor::undoableChangeMade()
-{
-    restartUndoTimer();
-}
-
-void DararAudioProcessor::restartUndoTimer()
 {
     // 50 ms after the last change of a burst the undo step closes. Timers
     // belong to the message thread; a change from any other thread asks

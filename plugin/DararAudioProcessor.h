@@ -93,6 +93,7 @@ public:
 
 protected:
     void sendStepValueToEngine (int index, float realValue) override;
+    /** 50 ms after the last change of a burst the undo step closes; any thread. */
     void undoableChangeMade() override;
     std::uint32_t getPatternSeed() const override              { return getRandomSeed(); }
     void setPatternSeed (std::uint32_t seed) override          { setRandomSeed (seed); }
@@ -104,9 +105,9 @@ private:
     void applyTransport (const TransportDecisions::Block&) noexcept;
     /** The trigger gate on the engine. */
     void applyGate (TransportDecisions::Gate) noexcept;
+    /** The block's output replaces the incoming MIDI in the host's buffer. */
+    void sendOutput (juce::MidiBuffer&) noexcept;
     void applyPendingTransposition();
-    /** 50 ms after the last change of a burst the undo step closes; any thread. */
-    void restartUndoTimer();
 
     /** Whether the message thread has something to do: a transposition or
         MIDI activity from the audio thread, an undo restart, snapshot
