@@ -100,17 +100,16 @@ void StepRecorder::handleNoteOn (int note, int velocity, juce::int64 time, Seque
     if (block < 0)
         return;
 
+    const auto entry = noteToStep (note, velocity, engine.getBlock (block).getBaseNote(), engine.getRoot());
+
     if (chordPending && chord.block == block && (double) (time - chordStart) <= chordWindowSeconds * sampleRate)
     {
         // Part of the chord on the same step: the lowest note is written.
-        auto& blockHandler = engine.getBlock (block);
-        const auto lower = noteToStep (note, velocity, blockHandler.getBaseNote(), engine.getRoot());
-
-        if (lower.octave * 12 + lower.pitch < chord.octave * 12 + chord.pitch)
+        if (entry.octave * 12 + entry.pitch < chord.octave * 12 + chord.pitch)
         {
-            chord.pitch = lower.pitch;
-            chord.octave = lower.octave;
-            chord.velocity = lower.velocity;
+            chord.pitch = entry.pitch;
+            chord.octave = entry.octave;
+            chord.velocity = entry.velocity;
         }
 
         return;
@@ -118,8 +117,7 @@ void StepRecorder::handleNoteOn (int note, int velocity, juce::int64 time, Seque
 
     flushChord();
 
-    auto& blockHandler = engine.getBlock (block);
-    chord = noteToStep (note, velocity, blockHandler.getBaseNote(), engine.getRoot());
+    chord = entry;
     chord.block = block;
     chord.step = takeCursorStep (block, engine);
     chordPending = true;
