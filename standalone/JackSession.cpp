@@ -304,7 +304,7 @@ int JackSession::process (jack_nframes_t numFrames) noexcept
     own.beatsPerBar = beatsPerBar;
     own.beatType = beatType;
     playHead.forceStopped (end);
-    playHead.update (state, pos, numFrames, own);
+    playHead.update (state, pos, numFrames, own, leading);   // leading: our own clock, not what comes back
 
     juce::AudioBuffer<float> audio (channels, 2, (int) numFrames);
     processor.processBlock (audio, midi);
