@@ -11,7 +11,7 @@ JackSession::~JackSession()
     close();
 }
 
-bool JackSession::open (const ProgramOptions& options, juce::String& error)
+bool JackSession::open (const ProgramOptions& options, juce::String& error, bool activateNow)
 {
     ownTempo.store (options.tempo);
     beatsPerBar = options.beatsPerBar;
@@ -76,6 +76,17 @@ bool JackSession::open (const ProgramOptions& options, juce::String& error)
         }
 
         leading = true;
+    }
+
+    return ! activateNow || activate (error);
+}
+
+bool JackSession::activate (juce::String& error)
+{
+    if (client == nullptr)
+    {
+        error = "Not connected to JACK";
+        return false;
     }
 
     if (jack_activate (client) != 0)

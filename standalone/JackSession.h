@@ -25,8 +25,16 @@ public:
     ~JackSession();
 
     /** Opens the client, registers the ports, prepares the processor and
-        activates; false with a message when JACK cannot be reached. */
-    bool open (const ProgramOptions&, juce::String& error);
+        (unless told otherwise) activates; false with a message when JACK
+        cannot be reached. */
+    bool open (const ProgramOptions&, juce::String& error, bool activateNow = true);
+
+    /** Starts the process callback (after open (..., false)). */
+    bool activate (juce::String& error);
+
+    /** The name the server gave the client: the one asked for, or another
+        (e.g. with "-01") when a client of that name already runs. */
+    juce::String getClientName() const                   { return client != nullptr ? juce::String (jack_get_client_name (client)) : juce::String(); }
 
     /** Connects our ports to every port matching the patterns; returns a
         message for each pattern that matched nothing. */
