@@ -165,10 +165,11 @@ void JackSession::close()
     if (active && ! serverGone.load())
     {
         // Let the process callback end the sounding note and send all
-        // notes off, and wait (at most a second) until that has gone out.
+        // notes off, and wait (at most a second) until that has gone out,
+        // a period later too where the port was full.
         ending.store (true, std::memory_order_release);
 
-        for (int i = 0; i < 100 && endingPeriods.load() < 2 && ! serverGone.load(); ++i)
+        for (int i = 0; i < 100 && endingPeriods.load() < 3 && ! serverGone.load(); ++i)
             juce::Thread::sleep (10);
 
         if (leading)
@@ -250,6 +251,7 @@ int JackSession::process (jack_nframes_t numFrames) noexcept
     void* in = jack_port_get_buffer (midiIn, numFrames);
     void* out = jack_port_get_buffer (midiOut, numFrames);
     jack_midi_clear_buffer (out);
+    writer.beginPeriod (out);   // a note-off the last period could not fit goes out first
 
     if ((size_t) numFrames * 2 > silence.size() || numFrames == 0)
         return 0;   // larger than any period JACK can have: nothing we could do without allocating
@@ -320,22 +322,33 @@ int JackSession::process (jack_nframes_t numFrames) noexcept
     juce::AudioBuffer<float> audio (channels, 2, (int) numFrames);
     processor.processBlock (audio, midi);
 
-    // The processor's events at their exact frames, in order.
+    // The processor's events at their exact frames, in order, with room
+    // kept for every note-off (a full port drops other messages first and
+    // carries a release on to the next period).
+    int releases = 0;
+
+    for (const auto event : midi)
+        if (MidiPortWriter::isRelease (event.data, event.numBytes))
+            ++releases;
+
+    const bool allNotesOffNow = end && endingPeriods.load (std::memory_order_relaxed) == 0;
+    writer.keepRoomForReleases (releases + (allNotesOffNow ? 16 : 0));
+
     for (const auto event : midi)
     {
         const auto frame = (jack_nframes_t) juce::jlimit (0, (int) numFrames - 1, event.samplePosition);
-        jack_midi_event_write (out, frame, event.data, (size_t) event.numBytes);
+        writer.write (frame, event.data, event.numBytes);
     }
 
     if (end)
     {
-        if (endingPeriods.load (std::memory_order_relaxed) == 0)
+        if (allNotesOffNow)
         {
             // All notes off on every channel, after the processor's own note-off.
             for (juce::uint8 channel = 0; channel < 16; ++channel)
             {
                 const juce::uint8 allNotesOff[] = { (juce::uint8) (0xb0 | channel), 123, 0 };
-                jack_midi_event_write (out, numFrames - 1, allNotesOff, sizeof (allNotesOff));
+                writer.write (numFrames - 1, allNotesOff, (int) sizeof (allNotesOff));
             }
         }
 

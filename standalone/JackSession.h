@@ -2,6 +2,7 @@
 
 #include "ProgramOptions.h"
 #include "JackTransport.h"
+#include "MidiPortWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -68,6 +69,9 @@ public:
     juce::String getShutdownReason() const;
 
     juce::uint32 getXrunCount() const noexcept           { return xruns.load (std::memory_order_relaxed); }
+    /** MIDI messages that did not fit into the output port in their period
+        (dropped, or note-offs sent a period later). */
+    juce::uint32 getFailedMidiWrites() const noexcept    { return writer.getFailedWrites(); }
     jack_client_t* getClient() const noexcept            { return client; }
 
 private:
@@ -91,6 +95,7 @@ private:
     JackPlayHead playHead;
     BeatClock leadClock;
     bool wasRolling = false;                   // the last period the processor ran was rolling
+    MidiPortWriter writer;
     juce::MidiBuffer midi;
     juce::MidiBuffer held;                     // what came in while the transport was held
     size_t midiCapacity = 0;

@@ -151,7 +151,10 @@ public:
 
         // Notes off while the editor and the processor are still there, then the state.
         if (session != nullptr)
+        {
             session->close();
+            reportFailedWrites (true);
+        }
 
         // Saved only after a session: a program that could not reach JACK
         // changed nothing and writes nothing.
@@ -199,6 +202,27 @@ private:
             stopTimer();
             end (3);
         }
+        else if (session != nullptr)
+        {
+            reportFailedWrites (false);
+        }
+    }
+
+    /** Says (at most every few seconds while it goes on, and at the end)
+        that MIDI messages did not fit into the output port. */
+    void reportFailedWrites (bool atEnd)
+    {
+        const auto failed = session->getFailedMidiWrites();
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (failed == failedWritesReported || (! atEnd && now - failedWritesReportedAt < 5000))
+            return;
+
+        std::cerr << "qv-krt-free: " << failed << " MIDI message" << (failed == 1 ? "" : "s")
+                  << " did not fit into the JACK output port's buffer in their period"
+                     " (note-offs went out a period later, other messages were dropped)" << std::endl;
+        failedWritesReported = failed;
+        failedWritesReportedAt = now;
     }
 
     ProgramOptions options;
@@ -207,6 +231,7 @@ private:
     std::unique_ptr<JackSession> session;
     std::unique_ptr<JackMainWindow> window;
     bool sessionRan = false;
+    juce::uint32 failedWritesReported = 0, failedWritesReportedAt = 0;
 };
 
 START_JUCE_APPLICATION (QvJackApplication)
