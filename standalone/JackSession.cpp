@@ -3,6 +3,7 @@
 #include "plugin/DararAudioProcessor.h"
 
 #include <cstring>
+#include <thread>
 
 JackSession::JackSession (DararAudioProcessor& p) : processor (p) {}
 
@@ -14,6 +15,7 @@ JackSession::~JackSession()
 bool JackSession::open (const ProgramOptions& options, juce::String& error, bool activateNow)
 {
     ownTempo.store (options.tempo);
+    serverName = options.serverName;
     beatsPerBar = options.beatsPerBar;
     beatType = options.beatType;
 
@@ -179,9 +181,74 @@ void JackSession::close()
     }
 
     active = false;
-    jack_client_close (client);
+
+    // A server that stopped answering would keep jack_client_close waiting for ever.
+    if (! unreachable)
+        jack_client_close (client);
+
     client = nullptr;
     processor.setPlayHead (nullptr);
+}
+
+//==============================================================================
+struct JackSession::Probe
+{
+    std::atomic<int> answer { 0 };     // 0: waiting, 1: the server is there, 2: it is not
+    juce::uint32 startedAt = 0;
+};
+
+void JackSession::watch (juce::uint32 nowMs)
+{
+    if (client == nullptr || ! active || serverGone.load())
+        return;
+
+    if (const auto count = periods.load (std::memory_order_relaxed); count != periodsSeen || periodSeenAt == 0)
+    {
+        periodsSeen = count;
+        periodSeenAt = nowMs;
+        probe.reset();
+        return;
+    }
+
+    if (nowMs - periodSeenAt < stallMs)
+        return;
+
+    if (probe == nullptr)
+    {
+        // A client of our own that only connects: it fails at once where the
+        // server is gone, and may hang where it hangs, so not on this thread.
+        probe = std::make_shared<Probe>();
+        probe->startedAt = nowMs;
+        std::thread ([p = probe, name = serverName.toStdString()]
+                     {
+                         jack_status_t status {};
+                         auto* c = name.empty() ? jack_client_open ("qvkrt-probe", JackNoStartServer, &status)
+                                                : jack_client_open ("qvkrt-probe", (jack_options_t) (JackNoStartServer | JackServerName),
+                                                                    &status, name.c_str());
+                         if (c != nullptr)
+                             jack_client_close (c);
+
+                         p->answer.store (c != nullptr ? 1 : 2);
+                     }).detach();
+        return;
+    }
+
+    const int answer = probe->answer.load();
+
+    if (answer == 1)
+    {
+        // There, and not running us (stopped, or busy elsewhere): ask again later.
+        probe.reset();
+        periodSeenAt = nowMs;
+    }
+    else if (answer == 2 || nowMs - probe->startedAt > probeTimeoutMs)
+    {
+        const juce::String reason = answer == 2 ? "no period for " + juce::String ((nowMs - periodSeenAt) / 1000) + " s and the server cannot be reached"
+                                                : "no period for " + juce::String ((nowMs - periodSeenAt) / 1000) + " s and the server does not answer";
+        reason.copyToUTF8 (shutdownText, sizeof (shutdownText) - 1);
+        unreachable = true;
+        serverGone.store (true);
+    }
 }
 
 void JackSession::startTransport()
@@ -248,6 +315,7 @@ void JackSession::fillTimebase (jack_position_t& pos) noexcept
 
 int JackSession::process (jack_nframes_t numFrames) noexcept
 {
+    periods.fetch_add (1, std::memory_order_relaxed);
     void* in = jack_port_get_buffer (midiIn, numFrames);
     void* out = jack_port_get_buffer (midiOut, numFrames);
     jack_midi_clear_buffer (out);

@@ -10,6 +10,7 @@
 #include <jack/midiport.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class DararAudioProcessor;
@@ -63,8 +64,16 @@ public:
 
     Display getDisplay() const noexcept;
 
-    /** Set (from JACK's thread) when the server went away; the reason is
-        readable once this is true. */
+    /** The watchdog, from the message thread's timer: when JACK has run no
+        period for stallMs, asks (on a thread of its own) whether the server
+        can still be reached; a server that cannot, or does not answer
+        within probeTimeoutMs, has gone away without telling its clients (as
+        PipeWire's may). */
+    void watch (juce::uint32 nowMs);
+    static constexpr juce::uint32 stallMs = 4000, probeTimeoutMs = 3000;
+
+    /** Set (from JACK's thread, or by the watchdog) when the server went
+        away; the reason is readable once this is true. */
     bool serverHasGone() const noexcept                  { return serverGone.load (std::memory_order_acquire); }
     juce::String getShutdownReason() const;
 
@@ -85,6 +94,7 @@ private:
 
     DararAudioProcessor& processor;
     jack_client_t* client = nullptr;
+    juce::String serverName;
     jack_port_t* midiIn = nullptr;
     jack_port_t* midiOut = nullptr;
     bool leading = false;
@@ -109,6 +119,13 @@ private:
     std::atomic<bool> ending { false };        // the process callback sends notes off
     std::atomic<int> endingPeriods { 0 };      // periods run since ending was set
     std::atomic<bool> serverGone { false };
+    std::atomic<juce::uint32> periods { 0 };   // process callbacks run, for the watchdog
+
+    // The watchdog's state (message thread).
+    struct Probe;
+    std::shared_ptr<Probe> probe;
+    juce::uint32 periodsSeen = 0, periodSeenAt = 0;
+    bool unreachable = false;                  // gone without a word: the client cannot even be closed
     std::atomic<juce::uint32> xruns { 0 };
     char shutdownText[256] {};
 

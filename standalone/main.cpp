@@ -188,6 +188,9 @@ private:
 
     void timerCallback() override
     {
+        if (session != nullptr)
+            session->watch (juce::Time::getMillisecondCounter());
+
         if (const int sig = endSignal.exchange (0); sig != 0)
         {
             std::cout << "qv-krt-free: " << signalName (sig) << ", ending" << std::endl;

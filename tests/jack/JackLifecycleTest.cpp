@@ -2,13 +2,15 @@
 // signal (a closed terminal sends SIGHUP) ends the sounding note and sends
 // all notes off and saves; two instances keep a default state file each,
 // in $XDG_CONFIG_HOME; values a state file should not hold are corrected
-// and reported.
+// and reported; a server that stops running the program without a word is
+// noticed and the program ends as when the server goes away.
 
 #include "JackGridChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 #include <set>
 #include <thread>
 
@@ -190,4 +192,37 @@ TEST (JackLifecycleTest, ValuesOutOfRangeAreCorrectedReportedAndSavedSo)
 
     for (const char* damage : { "\"nan\"", "1e308", "-1e9" })
         EXPECT_FALSE (saved.contains (damage)) << damage << " saved back";
+}
+
+//==============================================================================
+// A server that stops running the program's periods and no longer answers
+// (here a jackd stopped with SIGSTOP; PipeWire's server killed looks the
+// same to its clients): the watchdog notices, the program says so, saves
+// and ends, as when the server tells it that it goes away.
+TEST (JackLifecycleTest, AServerThatStopsAnsweringEndsTheProgram)
+{
+    const auto folder = testFolder ("server-silent");
+    const auto state = folder.getChildFile ("s.xml");
+    DummyServer server;
+    juce::String error;
+    ASSERT_TRUE (server.start (256, folder, error)) << error;
+    ChildProgram program;
+    ASSERT_TRUE (startProgram (program, { "--state", state.getFullPathName().toStdString() }, folder, error)) << error;
+
+    juce::Thread::sleep (300);
+    server.signal (SIGSTOP);
+    const auto stoppedAt = juce::Time::getMillisecondCounter();
+    const auto exitCode = program.wait (20000);
+    const auto endedAfter = juce::Time::getMillisecondCounter() - stoppedAt;
+    server.signal (SIGCONT);
+    std::cout << "[ figures  ] the program ended " << endedAfter << " ms after the server stopped" << std::endl;
+
+    EXPECT_EQ (exitCode, 3) << program.output();
+    EXPECT_TRUE (program.output().contains ("JACK server has gone away")) << program.output();
+    EXPECT_TRUE (state.existsAsFile()) << "the state was not saved";
+
+    // Woken, jackd waits for the client it lost for most of a minute before
+    // it can end; its entry in JACK's table goes back to the next server of
+    // its name.
+    server.signal (SIGKILL);
 }
