@@ -60,6 +60,10 @@ public:
     /** The whole state as one element, and its restore. */
     std::unique_ptr<juce::XmlElement> createStateXml();
     void loadStateFromXml (const juce::XmlElement* xml);
+    /** How many values the last restored state had that were not numbers
+        (they took their defaults) or lay outside their range (limited to
+        it); the restore keeps the corrected values, so they are saved so. */
+    int getLastRestoreCorrections() const noexcept        { return lastRestoreCorrections.load (std::memory_order_relaxed); }
     /** "Initialize All Param Values": fresh snapshots and parameter defaults,
         keeping block 1's direction and snapshot and the MIDI output settings. */
     void initializeAllParams();
@@ -139,6 +143,7 @@ private:
     // Non-zero while a state is being restored (on any thread): the undo
     // step does not close in the middle of it.
     std::atomic<int> stateRestoresRunning { 0 };
+    std::atomic<int> lastRestoreCorrections { 0 };
 
     // Mirrors of root, scale and transposition for the editor: written by the
     // parameter dispatch on any thread, copied into the Values by timer 2.

@@ -3,6 +3,7 @@
 #include "plugin/DararAudioProcessor.h"
 
 #include <cstring>
+#include <thread>
 
 JackSession::JackSession (DararAudioProcessor& p) : processor (p) {}
 
@@ -11,9 +12,10 @@ JackSession::~JackSession()
     close();
 }
 
-bool JackSession::open (const ProgramOptions& options, juce::String& error)
+bool JackSession::open (const ProgramOptions& options, juce::String& error, bool activateNow)
 {
     ownTempo.store (options.tempo);
+    serverName = options.serverName;
     beatsPerBar = options.beatsPerBar;
     beatType = options.beatType;
 
@@ -76,6 +78,17 @@ bool JackSession::open (const ProgramOptions& options, juce::String& error)
         }
 
         leading = true;
+    }
+
+    return ! activateNow || activate (error);
+}
+
+bool JackSession::activate (juce::String& error)
+{
+    if (client == nullptr)
+    {
+        error = "Not connected to JACK";
+        return false;
     }
 
     if (jack_activate (client) != 0)
@@ -154,10 +167,11 @@ void JackSession::close()
     if (active && ! serverGone.load())
     {
         // Let the process callback end the sounding note and send all
-        // notes off, and wait (at most a second) until that has gone out.
+        // notes off, and wait (at most a second) until that has gone out,
+        // a period later too where the port was full.
         ending.store (true, std::memory_order_release);
 
-        for (int i = 0; i < 100 && endingPeriods.load() < 2 && ! serverGone.load(); ++i)
+        for (int i = 0; i < 100 && endingPeriods.load() < 3 && ! serverGone.load(); ++i)
             juce::Thread::sleep (10);
 
         if (leading)
@@ -167,9 +181,74 @@ void JackSession::close()
     }
 
     active = false;
-    jack_client_close (client);
+
+    // A server that stopped answering would keep jack_client_close waiting for ever.
+    if (! unreachable)
+        jack_client_close (client);
+
     client = nullptr;
     processor.setPlayHead (nullptr);
+}
+
+//==============================================================================
+struct JackSession::Probe
+{
+    std::atomic<int> answer { 0 };     // 0: waiting, 1: the server is there, 2: it is not
+    juce::uint32 startedAt = 0;
+};
+
+void JackSession::watch (juce::uint32 nowMs)
+{
+    if (client == nullptr || ! active || serverGone.load())
+        return;
+
+    if (const auto count = periods.load (std::memory_order_relaxed); count != periodsSeen || periodSeenAt == 0)
+    {
+        periodsSeen = count;
+        periodSeenAt = nowMs;
+        probe.reset();
+        return;
+    }
+
+    if (nowMs - periodSeenAt < stallMs)
+        return;
+
+    if (probe == nullptr)
+    {
+        // A client of our own that only connects: it fails at once where the
+        // server is gone, and may hang where it hangs, so not on this thread.
+        probe = std::make_shared<Probe>();
+        probe->startedAt = nowMs;
+        std::thread ([p = probe, name = serverName.toStdString()]
+                     {
+                         jack_status_t status {};
+                         auto* c = name.empty() ? jack_client_open ("qvkrt-probe", JackNoStartServer, &status)
+                                                : jack_client_open ("qvkrt-probe", (jack_options_t) (JackNoStartServer | JackServerName),
+                                                                    &status, name.c_str());
+                         if (c != nullptr)
+                             jack_client_close (c);
+
+                         p->answer.store (c != nullptr ? 1 : 2);
+                     }).detach();
+        return;
+    }
+
+    const int answer = probe->answer.load();
+
+    if (answer == 1)
+    {
+        // There, and not running us (stopped, or busy elsewhere): ask again later.
+        probe.reset();
+        periodSeenAt = nowMs;
+    }
+    else if (answer == 2 || nowMs - probe->startedAt > probeTimeoutMs)
+    {
+        const juce::String reason = answer == 2 ? "no period for " + juce::String ((nowMs - periodSeenAt) / 1000) + " s and the server cannot be reached"
+                                                : "no period for " + juce::String ((nowMs - periodSeenAt) / 1000) + " s and the server does not answer";
+        reason.copyToUTF8 (shutdownText, sizeof (shutdownText) - 1);
+        unreachable = true;
+        serverGone.store (true);
+    }
 }
 
 void JackSession::startTransport()
@@ -236,9 +315,11 @@ void JackSession::fillTimebase (jack_position_t& pos) noexcept
 
 int JackSession::process (jack_nframes_t numFrames) noexcept
 {
+    periods.fetch_add (1, std::memory_order_relaxed);
     void* in = jack_port_get_buffer (midiIn, numFrames);
     void* out = jack_port_get_buffer (midiOut, numFrames);
     jack_midi_clear_buffer (out);
+    writer.beginPeriod (out);   // a note-off the last period could not fit goes out first
 
     if ((size_t) numFrames * 2 > silence.size() || numFrames == 0)
         return 0;   // larger than any period JACK can have: nothing we could do without allocating
@@ -304,27 +385,38 @@ int JackSession::process (jack_nframes_t numFrames) noexcept
     own.beatsPerBar = beatsPerBar;
     own.beatType = beatType;
     playHead.forceStopped (end);
-    playHead.update (state, pos, numFrames, own);
+    playHead.update (state, pos, numFrames, own, leading);   // leading: our own clock, not what comes back
 
     juce::AudioBuffer<float> audio (channels, 2, (int) numFrames);
     processor.processBlock (audio, midi);
 
-    // The processor's events at their exact frames, in order.
+    // The processor's events at their exact frames, in order, with room
+    // kept for every note-off (a full port drops other messages first and
+    // carries a release on to the next period).
+    int releases = 0;
+
+    for (const auto event : midi)
+        if (MidiPortWriter::isRelease (event.data, event.numBytes))
+            ++releases;
+
+    const bool allNotesOffNow = end && endingPeriods.load (std::memory_order_relaxed) == 0;
+    writer.keepRoomForReleases (releases + (allNotesOffNow ? 16 : 0));
+
     for (const auto event : midi)
     {
         const auto frame = (jack_nframes_t) juce::jlimit (0, (int) numFrames - 1, event.samplePosition);
-        jack_midi_event_write (out, frame, event.data, (size_t) event.numBytes);
+        writer.write (frame, event.data, event.numBytes);
     }
 
     if (end)
     {
-        if (endingPeriods.load (std::memory_order_relaxed) == 0)
+        if (allNotesOffNow)
         {
             // All notes off on every channel, after the processor's own note-off.
             for (juce::uint8 channel = 0; channel < 16; ++channel)
             {
                 const juce::uint8 allNotesOff[] = { (juce::uint8) (0xb0 | channel), 123, 0 };
-                jack_midi_event_write (out, numFrames - 1, allNotesOff, sizeof (allNotesOff));
+                writer.write (numFrames - 1, allNotesOff, (int) sizeof (allNotesOff));
             }
         }
 

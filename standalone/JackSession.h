@@ -2,6 +2,7 @@
 
 #include "ProgramOptions.h"
 #include "JackTransport.h"
+#include "MidiPortWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -9,6 +10,7 @@
 #include <jack/midiport.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class DararAudioProcessor;
@@ -25,8 +27,16 @@ public:
     ~JackSession();
 
     /** Opens the client, registers the ports, prepares the processor and
-        activates; false with a message when JACK cannot be reached. */
-    bool open (const ProgramOptions&, juce::String& error);
+        (unless told otherwise) activates; false with a message when JACK
+        cannot be reached. */
+    bool open (const ProgramOptions&, juce::String& error, bool activateNow = true);
+
+    /** Starts the process callback (after open (..., false)). */
+    bool activate (juce::String& error);
+
+    /** The name the server gave the client: the one asked for, or another
+        (e.g. with "-01") when a client of that name already runs. */
+    juce::String getClientName() const                   { return client != nullptr ? juce::String (jack_get_client_name (client)) : juce::String(); }
 
     /** Connects our ports to every port matching the patterns; returns a
         message for each pattern that matched nothing. */
@@ -54,12 +64,23 @@ public:
 
     Display getDisplay() const noexcept;
 
-    /** Set (from JACK's thread) when the server went away; the reason is
-        readable once this is true. */
+    /** The watchdog, from the message thread's timer: when JACK has run no
+        period for stallMs, asks (on a thread of its own) whether the server
+        can still be reached; a server that cannot, or does not answer
+        within probeTimeoutMs, has gone away without telling its clients (as
+        PipeWire's may). */
+    void watch (juce::uint32 nowMs);
+    static constexpr juce::uint32 stallMs = 4000, probeTimeoutMs = 3000;
+
+    /** Set (from JACK's thread, or by the watchdog) when the server went
+        away; the reason is readable once this is true. */
     bool serverHasGone() const noexcept                  { return serverGone.load (std::memory_order_acquire); }
     juce::String getShutdownReason() const;
 
     juce::uint32 getXrunCount() const noexcept           { return xruns.load (std::memory_order_relaxed); }
+    /** MIDI messages that did not fit into the output port in their period
+        (dropped, or note-offs sent a period later). */
+    juce::uint32 getFailedMidiWrites() const noexcept    { return writer.getFailedWrites(); }
     jack_client_t* getClient() const noexcept            { return client; }
 
 private:
@@ -73,6 +94,7 @@ private:
 
     DararAudioProcessor& processor;
     jack_client_t* client = nullptr;
+    juce::String serverName;
     jack_port_t* midiIn = nullptr;
     jack_port_t* midiOut = nullptr;
     bool leading = false;
@@ -83,6 +105,7 @@ private:
     JackPlayHead playHead;
     BeatClock leadClock;
     bool wasRolling = false;                   // the last period the processor ran was rolling
+    MidiPortWriter writer;
     juce::MidiBuffer midi;
     juce::MidiBuffer held;                     // what came in while the transport was held
     size_t midiCapacity = 0;
@@ -96,6 +119,13 @@ private:
     std::atomic<bool> ending { false };        // the process callback sends notes off
     std::atomic<int> endingPeriods { 0 };      // periods run since ending was set
     std::atomic<bool> serverGone { false };
+    std::atomic<juce::uint32> periods { 0 };   // process callbacks run, for the watchdog
+
+    // The watchdog's state (message thread).
+    struct Probe;
+    std::shared_ptr<Probe> probe;
+    juce::uint32 periodsSeen = 0, periodSeenAt = 0;
+    bool unreachable = false;                  // gone without a word: the client cannot even be closed
     std::atomic<juce::uint32> xruns { 0 };
     char shutdownText[256] {};
 

@@ -51,61 +51,49 @@ void JackPlayHead::setSampleRate (double rate) noexcept
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
     ownClock.setSampleRate (sampleRate);
+    follower.setSampleRate (sampleRate);
 }
 
-void JackPlayHead::update (jack_transport_state_t state, const jack_position_t& pos, jack_nframes_t numFrames, const Own& own) noexcept
+void JackPlayHead::update (jack_transport_state_t state, const jack_position_t& pos, jack_nframes_t numFrames, const Own& own,
+                           bool useOwnClock) noexcept
 {
     rolling = state == JackTransportRolling;
-    masterValid = (pos.valid & JackPositionBBT) != 0
+    masterValid = ! useOwnClock && (pos.valid & JackPositionBBT) != 0
+                  && std::isfinite (pos.beats_per_minute)
+                  && ((pos.valid & JackTickDouble) == 0 || std::isfinite (pos.tick_double))
                   && pos.beats_per_minute > 0.0 && pos.beat_type > 0.0f && pos.beats_per_bar > 0.0f
                   && pos.ticks_per_beat > 0.0 && pos.bar >= 1 && pos.beat >= 1;
 
-    double quarterPosition = 0.0, barStart = 0.0;
+    double toQuarters = 1.0;
 
     if (masterValid)
     {
-        const double toQuarters = 4.0 / (double) pos.beat_type;
         const bool exactTick = (pos.valid & JackTickDouble) != 0;
         const double tick = exactTick ? pos.tick_double : (double) pos.tick;
-        double b = ((double) pos.bar - 1.0) * (double) pos.beats_per_bar + ((double) pos.beat - 1.0) + tick / pos.ticks_per_beat;
-
-        beatsPerBar = juce::jmax (1, (int) std::lround (pos.beats_per_bar));
-        beatType = juce::jmax (1, (int) std::lround (pos.beat_type));
-        quarterBpm = pos.beats_per_minute * toQuarters;
+        double masterBeat = ((double) pos.bar - 1.0) * (double) pos.beats_per_bar + ((double) pos.beat - 1.0) + tick / pos.ticks_per_beat;
 
         // Bar, beat and tick may describe a moment a few frames before the period.
         if ((pos.valid & JackBBTFrameOffset) != 0)
-            b += (double) pos.bbt_offset * pos.beats_per_minute / (60.0 * sampleRate);
+            masterBeat += (double) pos.bbt_offset * pos.beats_per_minute / (60.0 * sampleRate);
 
-        quarterPosition = b * toQuarters;
-        barStart = ((double) pos.bar - 1.0) * (double) pos.beats_per_bar * toQuarters;
-
-        if (! exactTick && lastFromMaster && rolling && lastNumFrames > 0)
-        {
-            const double predicted = lastQuarterPosition + (double) lastNumFrames * lastQuarterBpm / (60.0 * sampleRate);
-            const double oneTick = toQuarters / pos.ticks_per_beat;
-
-            if (std::abs (quarterPosition - predicted) <= oneTick * 1.001)
-                quarterPosition = predicted;
-        }
-
-        beats = quarterPosition / toQuarters;
+        beatsPerBar = juce::jmax (1, (int) std::lround (pos.beats_per_bar));
+        beatType = juce::jmax (1, (int) std::lround (pos.beat_type));
+        toQuarters = 4.0 / (double) beatType;
+        quarterBpm = pos.beats_per_minute * toQuarters;
+        beats = follower.follow (rolling, pos.frame, numFrames, masterBeat, pos.beats_per_minute);
     }
     else
     {
         beatsPerBar = own.beatsPerBar;
         beatType = own.beatType;
-        const double toQuarters = 4.0 / (double) own.beatType;
+        toQuarters = 4.0 / (double) own.beatType;
         quarterBpm = own.bpm * toQuarters;
         beats = ownClock.beatAt (pos.frame, own.bpm);
-        quarterPosition = beats * toQuarters;
-        barStart = std::floor (beats / own.beatsPerBar) * own.beatsPerBar * toQuarters;
+        follower.follow (false, pos.frame, numFrames, beats, own.bpm);   // a master that comes later starts afresh
     }
 
-    lastFromMaster = masterValid && rolling;
-    lastQuarterPosition = quarterPosition;
-    lastQuarterBpm = quarterBpm;
-    lastNumFrames = rolling ? numFrames : 0;
+    const double quarterPosition = beats * toQuarters;
+    const double barStart = std::floor (beats / beatsPerBar + 1.0e-9) * beatsPerBar * toQuarters;
 
     info = PositionInfo();
     info.setIsPlaying (rolling && ! forcedStop);
@@ -115,5 +103,5 @@ void JackPlayHead::update (jack_transport_state_t state, const jack_position_t& 
     info.setPpqPosition (quarterPosition);
     info.setPpqPositionOfLastBarStart (barStart);
     info.setTimeSignature (TimeSignature { beatsPerBar, beatType });
-    info.setBarCount ((juce::int64) std::floor (beats / beatsPerBar));
+    info.setBarCount ((juce::int64) std::floor (beats / beatsPerBar + 1.0e-9));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MasterFollower.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <jack/transport.h>
@@ -30,13 +32,11 @@ void fillBarBeatTick (jack_position_t&, double beats, double bpm, int beatsPerBa
     of the current period, turned into the beat position (in quarter notes)
     and tempo a plug-in host reports.
 
-    With a timebase master, bar, beat and tick come from the master. JACK's
-    tick is a whole number of 1/1920 beats (about 12 frames at 120 BPM and
-    48 kHz), so where the master gives no double-resolution tick the position
-    runs on from the last period, at the master's tempo, as long as the
-    master's bar, beat and tick agree with that to within one tick: a
-    relocation, a loop and a tempo change still come through as the master
-    reports them. Without a master the position is the frame at the
+    With a timebase master, tempo and meter come from the master and the
+    position from a MasterFollower: the master's bar, beat and tick anchor
+    the position at starts and relocations, and the frames carry it on.
+    Without a master, and when the program leads (it gives the position,
+    and what it reads back may come late), the position is the frame at the
     program's own tempo (BeatClock). */
 class JackPlayHead : public juce::AudioPlayHead
 {
@@ -49,8 +49,10 @@ public:
 
     void setSampleRate (double rate) noexcept;
 
-    /** The start of a period: reads the transport. Process thread. */
-    void update (jack_transport_state_t, const jack_position_t&, jack_nframes_t numFrames, const Own&) noexcept;
+    /** The start of a period: reads the transport. With ownClock (the
+        program leads) any master's position is not read. Process thread. */
+    void update (jack_transport_state_t, const jack_position_t&, jack_nframes_t numFrames, const Own&,
+                 bool ownClock = false) noexcept;
 
     /** The processor must see the transport stopped from now on (the
         program is ending): its sounding note ends at once. */
@@ -61,6 +63,8 @@ public:
     // What the window shows, from the last update.
     bool isRolling() const noexcept                    { return rolling; }
     bool hasMaster() const noexcept                    { return masterValid; }
+    /** How often the master's position was taken (starts, relocations). */
+    int getMasterTakes() const noexcept                { return follower.getTakes(); }
     double getQuarterBpm() const noexcept              { return quarterBpm; }
     double getBeats() const noexcept                   { return beats; }           // in beats of the meter
     int getBeatsPerBar() const noexcept                { return beatsPerBar; }
@@ -76,8 +80,5 @@ private:
     double quarterBpm = 120.0, beats = 0.0;
     int beatsPerBar = 4, beatType = 4;
 
-    // The last period, to run the position on from it.
-    bool lastFromMaster = false;
-    double lastQuarterPosition = 0.0, lastQuarterBpm = 120.0;
-    jack_nframes_t lastNumFrames = 0;
+    MasterFollower follower;
 };

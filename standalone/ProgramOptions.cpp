@@ -1,5 +1,7 @@
 #include "ProgramOptions.h"
 
+#include "state/UserFolders.h"
+
 namespace
 {
     bool parseMeter (const juce::String& text, int& beatsPerBar, int& beatType)
@@ -109,11 +111,10 @@ bool ProgramOptions::parse (const juce::StringArray& args, juce::String& error)
     return true;
 }
 
-juce::File ProgramOptions::defaultStateFile()
+juce::File ProgramOptions::defaultStateFile (const juce::String& clientName)
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-               .getChildFile ("ZO-Revirid")
-               .getChildFile ("QV-KRT_free.jackstate");
+    const auto name = juce::File::createLegalFileName (clientName.isNotEmpty() ? clientName : juce::String ("QV-KRT_free"));
+    return UserFolders::configHome().getChildFile ("ZO-Revirid").getChildFile (name + ".jackstate");
 }
 
 juce::String ProgramOptions::helpText()
@@ -137,9 +138,13 @@ timebase master, or its own tempo when there is none), or leads it.
   --play                 start the JACK transport once running
   --stop                 stop the JACK transport once running
   --state FILE           load the state from FILE at start and save it there
-                         on exit and on Ctrl+S (default: the per-user file
-                         ~/.config/ZO-Revirid/QV-KRT_free.jackstate)
-  --no-gui               run without a window (ends on SIGINT or SIGTERM)
+                         on exit and on Ctrl+S (default: a file per JACK client
+                         name, $XDG_CONFIG_HOME/ZO-Revirid/NAME.jackstate, by
+                         default ~/.config/ZO-Revirid/QV-KRT_free.jackstate;
+                         a second instance, named QV-KRT_free-01 by JACK, has
+                         its own)
+  --no-gui               run without a window (ends on SIGINT, SIGTERM, SIGHUP
+                         or SIGQUIT, as the window's close button does)
   --name NAME            JACK client name (default "QV-KRT_free")
   --server NAME          JACK server name (default: JACK's default server)
   --version              print the version and exit

@@ -26,6 +26,8 @@ struct ProgramOptions
 
     static juce::String helpText();
 
-    /** The state file used when --state is not given. */
-    static juce::File defaultStateFile();
+    /** The state file used when --state is not given: one per JACK client
+        name (the name the server gave, which differs for each instance), in
+        the per-user settings folder. */
+    static juce::File defaultStateFile (const juce::String& clientName);
 };

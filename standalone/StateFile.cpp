@@ -32,6 +32,12 @@ StateFile::LoadResult StateFile::load (DararAudioProcessor& processor, juce::Str
     juce::MemoryBlock chunk;
     juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
     processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    if (const int corrected = processor.getLastRestoreCorrections(); corrected > 0)
+        message = "Corrected " + juce::String (corrected) + (corrected == 1 ? " value" : " values")
+                + " in the state file " + location.getFullPathName()
+                + ": not a number (now the default) or outside the range (now limited to it). The corrected state will be saved.";
+
     return LoadResult::loaded;
 }
 

@@ -18,7 +18,8 @@ public:
     enum class LoadResult { loaded, missing, damaged };
 
     /** Loads the file into the processor (message thread). A damaged file
-        leaves the processor at its defaults and is never saved over. */
+        leaves the processor at its defaults and is never saved over. A
+        loaded file whose values had to be corrected says so in message. */
     LoadResult load (DararAudioProcessor&, juce::String& message);
 
     /** Saves the processor's state (message thread); false with a message

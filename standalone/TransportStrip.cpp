@@ -108,4 +108,16 @@ void TransportStrip::timerCallback()
 
     if (messageTicks > 0 && --messageTicks == 0)
         message.setText ({}, juce::dontSendNotification);
+
+    // A full output port stays in view while no other news is shown.
+    if (const auto failed = session.getFailedMidiWrites(); failed > 0 && messageTicks == 0)
+    {
+        const auto text = "MIDI out full: " + juce::String (failed) + " message" + (failed == 1 ? "" : "s") + " late or dropped";
+
+        if (message.getText() != text)
+        {
+            message.setText (text, juce::dontSendNotification);
+            message.setTooltip ("The JACK output port's buffer was full: note-offs went out a period later, other messages were dropped");
+        }
+    }
 }

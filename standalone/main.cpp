@@ -23,13 +23,36 @@ namespace
         endSignal.store (sig);
     }
 
+    /** The signals that end the program as its close button does: the
+        sounding note ends, all notes off go out, the state is saved. SIGHUP
+        comes when the terminal or the SSH session closes, SIGQUIT from
+        Ctrl+\. */
+    constexpr int endSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
+
     void installEndSignals()
     {
         struct sigaction action {};
         action.sa_handler = onEndSignal;
         sigemptyset (&action.sa_mask);
-        sigaction (SIGINT, &action, nullptr);
-        sigaction (SIGTERM, &action, nullptr);
+
+        for (const int sig : endSignals)
+            sigaction (sig, &action, nullptr);
+
+        // With the terminal gone, a message written to a closed pipe must
+        // not end the program before it has saved.
+        signal (SIGPIPE, SIG_IGN);
+    }
+
+    const char* signalName (int sig)
+    {
+        switch (sig)
+        {
+            case SIGINT:  return "SIGINT";
+            case SIGTERM: return "SIGTERM";
+            case SIGHUP:  return "SIGHUP";
+            case SIGQUIT: return "SIGQUIT";
+            default:      return "a signal";
+        }
     }
 }
 
@@ -63,8 +86,22 @@ public:
         installEndSignals();
 
         processor = std::make_unique<DararAudioProcessor>();
-        stateFile = std::make_unique<StateFile> (options.stateFile == juce::File() ? ProgramOptions::defaultStateFile()
-                                                                                  : options.stateFile);
+        session = std::make_unique<JackSession> (*processor);
+
+        if (! session->open (options, error, false))
+        {
+            std::cerr << "qv-krt-free: " << error << std::endl;
+            session.reset();
+            end (1);
+            return;
+        }
+
+        // The state before the process callback runs; the default file is
+        // the client's own, by the name the server gave it, so that two
+        // instances never save over each other.
+        stateFile = std::make_unique<StateFile> (options.stateFile == juce::File()
+                                                     ? ProgramOptions::defaultStateFile (session->getClientName())
+                                                     : options.stateFile);
         juce::String stateMessage;
         const auto loaded = stateFile->load (*processor, stateMessage);
 
@@ -73,9 +110,10 @@ public:
         else if (loaded == StateFile::LoadResult::loaded)
             std::cout << "qv-krt-free: state loaded from " << stateFile->getFile().getFullPathName() << std::endl;
 
-        session = std::make_unique<JackSession> (*processor);
+        if (stateMessage.isNotEmpty() && loaded == StateFile::LoadResult::loaded)
+            std::cerr << "qv-krt-free: " << stateMessage << std::endl;
 
-        if (! session->open (options, error))
+        if (! session->activate (error))
         {
             std::cerr << "qv-krt-free: " << error << std::endl;
             session.reset();
@@ -100,7 +138,7 @@ public:
         {
             window = std::make_unique<JackMainWindow> (*processor, *session, [this] { return saveState(); });
 
-            if (loaded == StateFile::LoadResult::damaged)
+            if (loaded == StateFile::LoadResult::damaged || stateMessage.isNotEmpty())
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "QV-KRT_free", stateMessage);
         }
 
@@ -113,7 +151,10 @@ public:
 
         // Notes off while the editor and the processor are still there, then the state.
         if (session != nullptr)
+        {
             session->close();
+            reportFailedWrites (true);
+        }
 
         // Saved only after a session: a program that could not reach JACK
         // changed nothing and writes nothing.
@@ -147,9 +188,12 @@ private:
 
     void timerCallback() override
     {
+        if (session != nullptr)
+            session->watch (juce::Time::getMillisecondCounter());
+
         if (const int sig = endSignal.exchange (0); sig != 0)
         {
-            std::cout << "qv-krt-free: " << (sig == SIGINT ? "SIGINT" : "SIGTERM") << ", ending" << std::endl;
+            std::cout << "qv-krt-free: " << signalName (sig) << ", ending" << std::endl;
             stopTimer();
             quit();
         }
@@ -161,6 +205,27 @@ private:
             stopTimer();
             end (3);
         }
+        else if (session != nullptr)
+        {
+            reportFailedWrites (false);
+        }
+    }
+
+    /** Says (at most every few seconds while it goes on, and at the end)
+        that MIDI messages did not fit into the output port. */
+    void reportFailedWrites (bool atEnd)
+    {
+        const auto failed = session->getFailedMidiWrites();
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (failed == failedWritesReported || (! atEnd && now - failedWritesReportedAt < 5000))
+            return;
+
+        std::cerr << "qv-krt-free: " << failed << " MIDI message" << (failed == 1 ? "" : "s")
+                  << " did not fit into the JACK output port's buffer in their period"
+                     " (note-offs went out a period later, other messages were dropped)" << std::endl;
+        failedWritesReported = failed;
+        failedWritesReportedAt = now;
     }
 
     ProgramOptions options;
@@ -169,6 +234,7 @@ private:
     std::unique_ptr<JackSession> session;
     std::unique_ptr<JackMainWindow> window;
     bool sessionRan = false;
+    juce::uint32 failedWritesReported = 0, failedWritesReportedAt = 0;
 };
 
 START_JUCE_APPLICATION (QvJackApplication)

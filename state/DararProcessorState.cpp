@@ -6,6 +6,7 @@
 
 #include "engine/ParamIndex.h"
 #include "engine/SeededDraws.h"
+#include "state/SnapshotTrees.h"
 #include "state/StateXml.h"
 
 #include <algorithm>
@@ -28,11 +29,75 @@ namespace
         return name;
     }
 
-    /** A number from a state's text: text that is not a finite number reads as 0. */
-    float readNumber (const juce::String& text)
+    /** A normalised value from a state's text, checked: text that is not a
+        number ("nan", "inf", words, nothing) gives the default, a number
+        outside 0 to 1 is limited to it. Each correction is counted. */
+    float readNormalised (const juce::String& text, double defaultValue, int& corrections)
     {
-        const auto value = (float) text.getDoubleValue();
-        return std::isfinite (value) ? value : 0.0f;
+        const auto trimmed = text.trim();
+        const double value = trimmed.getDoubleValue();
+
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.eE+-") || ! std::isfinite (value))
+        {
+            ++corrections;
+            return (float) defaultValue;
+        }
+
+        if (value < 0.0 || value > 1.0)
+        {
+            ++corrections;
+            return (float) juce::jlimit (0.0, 1.0, value);
+        }
+
+        return (float) value;
+    }
+
+    /** The default of a snapshot value by its name ("velo_step3": its lane's,
+        "grid5": an empty chain step); false for a name that is no value. */
+    bool snapshotValueDefault (const juce::String& name, double& defaultValue)
+    {
+        const auto isNumbered = [&] (const juce::String& stem)
+        {
+            return name.startsWith (stem) && name.length() > stem.length()
+                   && name.substring (stem.length()).containsOnly ("0123456789");
+        };
+
+        const auto& stems = SnapshotTrees::getLaneStems();
+
+        for (int lane = 0; lane < stems.size(); ++lane)
+        {
+            if (isNumbered (stems[lane]))
+            {
+                defaultValue = SnapshotTrees::getDefaultLaneValue (lane);
+                return true;
+            }
+        }
+
+        defaultValue = 0.0;
+        return isNumbered ("grid");
+    }
+
+    /** Checks every snapshot value of a loaded tree as readNormalised does,
+        writing the corrected value back. */
+    void checkSnapshotValues (juce::ValueTree tree, int& corrections)
+    {
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            double defaultValue = 0.0;
+
+            if (! snapshotValueDefault (name.toString(), defaultValue))
+                continue;
+
+            const int before = corrections;
+            const float value = readNormalised (tree.getProperty (name).toString(), defaultValue, corrections);
+
+            if (corrections != before)
+                tree.setProperty (name, (double) value, nullptr);
+        }
+
+        for (auto child : tree)
+            checkSnapshotValues (child, corrections);
     }
 
     static_assert (BlockChainer::numSnapshots == SnapshotTrees::numSnapshots
@@ -76,6 +141,7 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
     std::array<bool, ParamIndex::numParams> present {};
     juce::String presetName;
     bool presetNameFound = false;
+    int corrections = 0;
 
     StateXml::forEachTextAttribute (*xml, [&] (const juce::Identifier& name, const juce::String& text)
     {
@@ -84,7 +150,7 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
             if (! present[(size_t) index])
             {
                 present[(size_t) index] = true;
-                values[(size_t) index] = readNumber (text);
+                values[(size_t) index] = readNormalised (text, getParamDefaultAt (index), corrections);
             }
         }
         else if (! presetNameFound && name == presetNameAttribute())
@@ -112,7 +178,7 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
                 if (const int k = getSnapshotTrees().getChainPositionOfName (name); k >= 0 && ! gridFound[(size_t) k])
                 {
                     gridFound[(size_t) k] = true;
-                    grid[(size_t) k] = readNumber (text);
+                    grid[(size_t) k] = readNormalised (text, 0.0, corrections);
                 }
             });
         }
@@ -147,20 +213,26 @@ void DararAudioProcessor::loadStateFromXml (const juce::XmlElement* xml)
     // The snapshot trees, by position; a tree the state does not have keeps
     // its current content.
     int position = 0;
+    int ignoredCorrections = 0;
 
     for (const auto* child : xml->getChildIterator())
     {
         if (child->isTextElement())
             continue;
 
+        auto tree = StateXml::createTree (*child);
+        checkSnapshotValues (tree, position == 1 ? ignoredCorrections : corrections);   // the chain's are counted above
+
         if (position == 0)
-            getSnapshotTrees().replaceSeqBlockTree (StateXml::createTree (*child));
+            getSnapshotTrees().replaceSeqBlockTree (tree);
         else
-            getSnapshotTrees().replaceChainTree (StateXml::createTree (*child));
+            getSnapshotTrees().replaceChainTree (tree);
 
         if (++position == 2)
             break;
     }
+
+    lastRestoreCorrections.store (corrections, std::memory_order_relaxed);
 
     // A step parameter that already had its restored value raised no change,
     // but the engine may have switched to another snapshot meanwhile.

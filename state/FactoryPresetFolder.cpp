@@ -1,4 +1,5 @@
 #include "FactoryPresetFolder.h"
+#include "UserFolders.h"
 
 #ifndef QVKRT_FACTORY_PRESET_DIR
  #define QVKRT_FACTORY_PRESET_DIR "/usr/local/share/qv-krt-free/presets"
@@ -8,11 +9,7 @@ namespace FactoryPresetFolder
 {
 juce::File getUserLocation()
 {
-    const auto* dataHome = std::getenv ("XDG_DATA_HOME");
-    const auto userData = (dataHome != nullptr && juce::File::isAbsolutePath (dataHome))
-                              ? juce::File (dataHome)
-                              : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
-    return userData.getChildFile ("qv-krt-free/presets");
+    return UserFolders::dataHome().getChildFile ("qv-krt-free/presets");
 }
 
 juce::File getSystemLocation()

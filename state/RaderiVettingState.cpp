@@ -1,4 +1,5 @@
 #include "RaderiVettingState.h"
+#include "UserFolders.h"
 
 #include "FactoryPresetFolder.h"
 #include "StateXml.h"
@@ -25,7 +26,7 @@ RaderiVettingState::RaderiVettingState()
 
 juce::File RaderiVettingState::getDefaultSettingsFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("ZO-Revirid");
+    return UserFolders::configHome().getChildFile ("ZO-Revirid");
 }
 
 juce::File RaderiVettingState::getDefaultPresetFolder()

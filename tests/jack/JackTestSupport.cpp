@@ -78,6 +78,27 @@ int ChildProgram::wait (int timeoutMs)
     return exitCode;
 }
 
+void ChildProgram::signal (int sig)
+{
+    if (pid > 0)
+        ::kill (pid, sig);
+}
+
+bool ChildProgram::waitForOutput (const juce::String& text, int timeoutMs)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! output().contains (text))
+    {
+        if (! isRunning() || juce::Time::getMillisecondCounter() > until)
+            return output().contains (text);
+
+        juce::Thread::sleep (20);
+    }
+
+    return true;
+}
+
 int ChildProgram::end (int signal, int timeoutMs)
 {
     if (pid <= 0)
@@ -291,25 +312,6 @@ void TransportRecorder::close()
 int TransportRecorder::processCallback (jack_nframes_t n, void* arg)
 {
     return static_cast<TransportRecorder*> (arg)->process (n);
-}
-
-void TransportRecorder::timebaseCallback (jack_transport_state_t, jack_nframes_t, jack_position_t* pos, int, void* arg)
-{
-    const auto& s = static_cast<TransportRecorder*> (arg)->settings;
-    const double b = (double) pos->frame * s.bpm / (60.0 * sampleRate);
-    const double whole = std::floor (b);
-    const auto bars = (int) std::floor (whole / 4.0);
-
-    pos->valid = s.doubleTicks ? (jack_position_bits_t) (JackPositionBBT | JackTickDouble) : JackPositionBBT;
-    pos->bar = bars + 1;
-    pos->beat = (int) (whole - bars * 4.0) + 1;
-    pos->ticks_per_beat = 1920.0;
-    pos->tick_double = (b - whole) * 1920.0;
-    pos->tick = (int32_t) std::floor (pos->tick_double + 1.0e-9);
-    pos->bar_start_tick = bars * 4.0 * 1920.0;
-    pos->beats_per_bar = 4.0f;
-    pos->beat_type = 4.0f;
-    pos->beats_per_minute = s.bpm;
 }
 
 int TransportRecorder::process (jack_nframes_t n)

@@ -31,6 +31,10 @@ namespace qvjack
         int end (int signal, int timeoutMs = 10000);
         /** Waits for the process to end by itself; -1 on timeout. */
         int wait (int timeoutMs);
+        /** Sends a signal and returns at once. */
+        void signal (int sig);
+        /** Waits until the output holds the text; false when the process ended or the time ran out. */
+        bool waitForOutput (const juce::String& text, int timeoutMs);
         juce::String output() const;     // stdout and stderr
 
     private:
@@ -48,6 +52,8 @@ namespace qvjack
         bool start (int periodFrames, const juce::File& folder, juce::String& error);
         void stop();
         int getPeriod() const noexcept { return period; }
+        /** Sends a signal to jackd (SIGSTOP: the server stops running its clients). */
+        void signal (int sig)          { jackd.signal (sig); }
 
     private:
         bool startServer (const juce::String& name, int periodFrames, const juce::File& folder, juce::String& error);
@@ -96,11 +102,31 @@ namespace qvjack
     public:
         ~TransportRecorder();
 
+        /** Faults of real masters, imitated. */
+        enum class Fault
+        {
+            none,
+            wholeTicksCounted,  // counts whole ticks a period from each start or relocation, falling behind
+            lateAndLossy,       // the position of the period before, a tick or two off
+            staleStart          // after every start: 41 ticks ahead, then 61 ticks for three periods
+        };
+
         struct MasterSettings
         {
             bool master = false;
             double bpm = 120.0;
             bool doubleTicks = true;    // false: whole ticks only, as some masters give
+            Fault fault = Fault::none;
+            /** From this transport frame on (0: never) the tempo is bpmAfter;
+                remapTempo: the position is then recomputed from frame 0 at
+                the new tempo, as a master changing its first tempo does. */
+            jack_nframes_t tempoChangeFrame = 0;
+            double bpmAfter = 120.0;
+            bool remapTempo = false;
+
+            /** The true position of a transport frame, in beats. */
+            double beatAt (jack_nframes_t frame) const noexcept;
+            double bpmAt (jack_nframes_t frame) const noexcept;
         };
 
         /** Opens the client "qvkrt-test" with its input "midi_in", connected
@@ -141,6 +167,7 @@ namespace qvjack
     private:
         static int processCallback (jack_nframes_t, void*);
         static void timebaseCallback (jack_transport_state_t, jack_nframes_t, jack_position_t*, int, void*);
+        void fillPosition (jack_transport_state_t, jack_nframes_t, jack_position_t&, bool newPosition);
         int process (jack_nframes_t);
         Take collect (size_t fromCycle, size_t fromEvent) const;
 
@@ -159,6 +186,12 @@ namespace qvjack
         std::atomic<bool> stopped { false };
         std::atomic<int> xruns { 0 };
         jack_nframes_t rolled = 0;
+
+        // The imitated faults' memory (timebase callback, process thread).
+        jack_transport_state_t lastMasterState = JackTransportStopped;
+        int periodsSinceStart = 0;
+        double countedTicks = 0.0, previousBeat = 0.0, staleBase = 0.0;
+        juce::uint32 lossySeed = 1;
     };
 
     //==============================================================================

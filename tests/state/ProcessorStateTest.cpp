@@ -288,7 +288,9 @@ TEST (PluginState, DataThatIsNotAStateChangesNothing)
     EXPECT_EQ (stateText (p), before);
 }
 
-TEST (PluginState, TextThatIsNotANumberReadsAsZero)
+// Text that is not a number (a word, "nan", a number too large for a
+// double) gives the parameter its default, and an empty chain step.
+TEST (PluginState, TextThatIsNotANumberReadsAsTheDefault)
 {
     DararAudioProcessor source, target;
     auto xml = stateOf (source);
@@ -299,10 +301,11 @@ TEST (PluginState, TextThatIsNotANumberReadsAsZero)
 
     target.loadStateFromXml (xml.get());
 
-    EXPECT_EQ (getReal (target, ParamIndex::globalOctave), 0.0f);
-    EXPECT_EQ (getReal (target, ParamIndex::swing), 0.0f);
-    EXPECT_EQ (getReal (target, ParamIndex::root), 0.0f);
+    for (const int index : { ParamIndex::globalOctave, ParamIndex::swing, ParamIndex::root })
+        EXPECT_EQ (target.getParamValueAt (index), target.getParamDefaultAt (index)) << target.getIdList()[index];
+
     EXPECT_EQ (target.getEngine().getChainer().getChainEntry (1, 1), 0);
+    EXPECT_EQ (target.getLastRestoreCorrections(), 4);
 }
 
 TEST (PluginState, AnAttributeCountsByItsFirstOccurrenceAndNeverInItsBase64Form)

@@ -386,3 +386,23 @@ TEST (SettingsFile, WithoutAFreeFileDescriptorALoadChangesNoFileAndTheNextLoadRe
     EXPECT_EQ (next.getWindowWidth(), 1200);
     EXPECT_EQ (next.getBaseNote(), 60);
 }
+
+// The settings folder follows $XDG_CONFIG_HOME, and ~/.config without it.
+TEST (SettingsFile, DefaultFolderFollowsXdgConfigHome)
+{
+    TempFolder folder;
+    const auto before = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+
+    setenv ("XDG_CONFIG_HOME", folder.file ("elsewhere").getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (RaderiVettingState::getDefaultSettingsFolder(), folder.file ("elsewhere/ZO-Revirid"));
+
+    unsetenv ("XDG_CONFIG_HOME");
+    EXPECT_EQ (RaderiVettingState::getDefaultSettingsFolder(),
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/ZO-Revirid"));
+
+    setenv ("XDG_CONFIG_HOME", "relative/config", 1);   // not absolute: ignored
+    EXPECT_EQ (RaderiVettingState::getDefaultSettingsFolder(),
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/ZO-Revirid"));
+
+    setenv ("XDG_CONFIG_HOME", before.toRawUTF8(), 1);
+}

@@ -473,3 +473,89 @@ TEST (StateInput, ANameInMalformedUtf8NeverReachesALaterDocument)
         EXPECT_EQ (stateText (p), before);
     }
 }
+
+// Numbers that are no numbers or lie outside a value's range, in the
+// parameters and in both snapshot trees: every loader (the host's chunk,
+// and a preset or a state read as XML) takes the default for a non-number
+// and limits the rest to the range, keeps the corrected values so that they
+// are saved so, and says how many it corrected.
+TEST (StateInput, NonNumbersAndOutOfRangeValuesAreCorrectedAndCounted)
+{
+    DararAudioProcessor source;
+    auto xml = source.createStateXml();
+    ASSERT_NE (xml, nullptr);
+
+    const int pitch = stepIndex (0, ParamIndex::pitch, 2), velocity = stepIndex (0, ParamIndex::velo, 1);
+    const auto& ids = source.getIdList();
+
+    struct Case { juce::String attribute, text; int index; double expected; };   // index -1: expected is the value
+    const Case parameterCases[] = {
+        { ids[ParamIndex::transposition], "nan",    ParamIndex::transposition, -1.0 },   // the default
+        { ids[pitch],                     "1e308",  pitch,    1.0 },
+        { ids[velocity],                  "-1e9",   velocity, 0.0 },
+        { ids[selectorIndex (1)],         "inf",    selectorIndex (1), -1.0 },
+        { ids[chainStepIndex (3)],        "twelve", chainStepIndex (3), -1.0 },
+    };
+
+    for (const auto& c : parameterCases)
+        xml->setAttribute (c.attribute, c.text);
+
+    // The snapshot trees: a step value of each kind and a chain position.
+    auto* seqTree = xml->getChildElement (0);
+    auto* chainTree = xml->getChildElement (1);
+    ASSERT_TRUE (seqTree != nullptr && chainTree != nullptr);
+    auto* snapshot = seqTree->getChildByName ("SeqBlock1")->getChildByName ("snapshot2");
+    ASSERT_NE (snapshot, nullptr);
+    snapshot->setAttribute ("velo_step3", "nan");
+    snapshot->setAttribute ("gate_step4", "1e308");
+    snapshot->setAttribute ("pitch_step5", "-1e9");
+    chainTree->getChildByName ("snapshot1")->setAttribute ("grid2", "nan");
+    chainTree->getChildByName ("snapshot3")->setAttribute ("grid4", "7");
+    constexpr int correctedInTotal = 5 + 5;
+
+    auto expectCorrected = [&] (DararAudioProcessor& p)
+    {
+        EXPECT_EQ (p.getLastRestoreCorrections(), correctedInTotal);
+
+        for (const auto& c : parameterCases)
+        {
+            const double expected = c.expected >= 0.0 ? c.expected : (double) p.getParamDefaultAt (c.index);
+            EXPECT_NEAR (p.getParamValueAt (c.index), expected, 1.0e-6) << c.attribute << "=" << c.text;
+        }
+
+        EXPECT_NEAR (treeStep (p, 0, 1, "velo_step3"), SnapshotTrees::getDefaultLaneValue (3), 1.0e-6);
+        EXPECT_NEAR (treeStep (p, 0, 1, "gate_step4"), 1.0, 1.0e-9);
+        EXPECT_NEAR (treeStep (p, 0, 1, "pitch_step5"), 0.0, 1.0e-9);
+        EXPECT_NEAR (treeGrid (p, 0, 1), 0.0, 1.0e-9);
+        EXPECT_NEAR (treeGrid (p, 2, 3), 1.0, 1.0e-9);
+
+        // Saved as corrected: no text of the damage is left.
+        const auto saved = stateText (p);
+
+        for (const char* damage : { "nan", "1e308", "-1e9", "inf", "twelve", "\"7\"" })
+            EXPECT_FALSE (saved.contains (damage)) << damage;
+
+        expectSaneState (p);
+    };
+
+    {
+        SCOPED_TRACE ("the host's chunk");
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (*xml, data);
+        DararAudioProcessor p;
+        p.setStateInformation (data.getData(), (int) data.getSize());
+        expectCorrected (p);
+
+        // A sound state corrects nothing.
+        const auto sound = chunk (p);
+        p.setStateInformation (sound.getData(), (int) sound.getSize());
+        EXPECT_EQ (p.getLastRestoreCorrections(), 0);
+    }
+
+    {
+        SCOPED_TRACE ("a state read as XML, as presets are");
+        DararAudioProcessor p;
+        p.loadStateFromXml (xml.get());
+        expectCorrected (p);
+    }
+}
