@@ -385,7 +385,8 @@ int JackSession::process (jack_nframes_t numFrames) noexcept
     own.beatsPerBar = beatsPerBar;
     own.beatType = beatType;
     playHead.forceStopped (end);
-    playHead.update (state, pos, numFrames, own, leading);   // leading: our own clock, not what comes back
+    // leading: our own clock, not what comes back
+    playHead.update (state, pos, numFrames, own, leading, jack_last_frame_time (client));
 
     juce::AudioBuffer<float> audio (channels, 2, (int) numFrames);
     processor.processBlock (audio, midi);

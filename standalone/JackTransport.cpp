@@ -55,7 +55,7 @@ void JackPlayHead::setSampleRate (double rate) noexcept
 }
 
 void JackPlayHead::update (jack_transport_state_t state, const jack_position_t& pos, jack_nframes_t numFrames, const Own& own,
-                           bool useOwnClock) noexcept
+                           bool useOwnClock, jack_nframes_t frameTime) noexcept
 {
     rolling = state == JackTransportRolling;
     masterValid = ! useOwnClock && (pos.valid & JackPositionBBT) != 0
@@ -80,7 +80,7 @@ void JackPlayHead::update (jack_transport_state_t state, const jack_position_t& 
         beatType = juce::jmax (1, (int) std::lround (pos.beat_type));
         toQuarters = 4.0 / (double) beatType;
         quarterBpm = pos.beats_per_minute * toQuarters;
-        beats = follower.follow (rolling, pos.frame, numFrames, masterBeat, pos.beats_per_minute);
+        beats = follower.follow (rolling, pos.frame, numFrames, masterBeat, pos.beats_per_minute, frameTime);
     }
     else
     {
@@ -89,7 +89,7 @@ void JackPlayHead::update (jack_transport_state_t state, const jack_position_t& 
         toQuarters = 4.0 / (double) own.beatType;
         quarterBpm = own.bpm * toQuarters;
         beats = ownClock.beatAt (pos.frame, own.bpm);
-        follower.follow (false, pos.frame, numFrames, beats, own.bpm);   // a master that comes later starts afresh
+        follower.follow (false, pos.frame, numFrames, beats, own.bpm, frameTime);   // a master that comes later starts afresh
     }
 
     const double quarterPosition = beats * toQuarters;

@@ -50,9 +50,12 @@ public:
     void setSampleRate (double rate) noexcept;
 
     /** The start of a period: reads the transport. With ownClock (the
-        program leads) any master's position is not read. Process thread. */
+        program leads) any master's position is not read. frameTime is the
+        server's frame time at the period's start (jack_last_frame_time):
+        where the transport ran on with it through periods the program was
+        not run for, that is no relocation. Process thread. */
     void update (jack_transport_state_t, const jack_position_t&, jack_nframes_t numFrames, const Own&,
-                 bool ownClock = false) noexcept;
+                 bool ownClock = false, jack_nframes_t frameTime = 0) noexcept;
 
     /** The processor must see the transport stopped from now on (the
         program is ending): its sounding note ends at once. */

@@ -36,7 +36,8 @@ double MasterFollower::take (jack_nframes_t frame, double beat, double bpm) noex
     return beat;
 }
 
-double MasterFollower::follow (bool rolling, jack_nframes_t frame, jack_nframes_t numFrames, double masterBeat, double bpm) noexcept
+double MasterFollower::follow (bool rolling, jack_nframes_t frame, jack_nframes_t numFrames, double masterBeat, double bpm,
+                               jack_nframes_t frameTime) noexcept
 {
     if (! rolling)
     {
@@ -48,7 +49,14 @@ double MasterFollower::follow (bool rolling, jack_nframes_t frame, jack_nframes_
     const double tol = tolerance (numFrames, bpm);
     double beat = 0.0;
 
-    if (running && mapped && frame == expectedFrame)
+    // The frames further on than where the last period left them by as much
+    // as the server's frame time: the transport ran on through periods this
+    // client was not run for (an xrun; PipeWire skips a late client), no
+    // relocation. (Unsigned differences: a frame counter that wraps too.)
+    const auto ranOn = frame - expectedFrame;
+    const bool ranOnThroughMissedPeriods = ranOn != 0 && ranOn < 0x80000000u && ranOn == frameTime - expectedFrameTime;
+
+    if (running && mapped && (frame == expectedFrame || ranOnThroughMissedPeriods))
     {
         if (bpm != anchorBpm)
         {
@@ -108,6 +116,7 @@ double MasterFollower::follow (bool rolling, jack_nframes_t frame, jack_nframes_
 
     running = true;
     expectedFrame = frame + numFrames;
+    expectedFrameTime = frameTime + numFrames;
     lastBeat = beat;
     lastFrames = numFrames;
     return beat;

@@ -15,7 +15,9 @@
     is taken only
 
     - at a start and at a relocation (the transport's frame is not where
-      the last period left it), where the frames at the tempo in force
+      the last period left it, nor as far on from there as the server's
+      frame time went, as after periods the program was not run for: an
+      xrun, or PipeWire skipping a late client), where the frames at the tempo in force
       decide when the master's position agrees with them roughly (so a
       stale or late master cannot move a loop's start off its beat), a
       start at frame 0 is the master's bar and beat, and a position within
@@ -35,8 +37,10 @@ public:
 
     /** The position at the start of a period in beats of the master's meter,
         from the master's position (masterBeat, at the period's start) and
-        tempo (beats per minute of the meter's beat). */
-    double follow (bool rolling, jack_nframes_t frame, jack_nframes_t numFrames, double masterBeat, double bpm) noexcept;
+        tempo (beats per minute of the meter's beat); frameTime is the
+        server's frame time at the period's start. */
+    double follow (bool rolling, jack_nframes_t frame, jack_nframes_t numFrames, double masterBeat, double bpm,
+                   jack_nframes_t frameTime) noexcept;
 
     /** How often the master's position was taken: at starts, relocations
         and jumps of the master's own position. */
@@ -60,6 +64,7 @@ private:
 
     bool running = false;                  // rolling, and the last period was followed
     jack_nframes_t expectedFrame = 0;      // where the next period starts when the transport runs on
+    jack_nframes_t expectedFrameTime = 0;  // and the server's frame time then
     double lastBeat = 0.0;                 // our position at the last period, and its length
     jack_nframes_t lastFrames = 0;
 

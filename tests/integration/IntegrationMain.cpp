@@ -37,5 +37,15 @@ int main (int argc, char** argv)
     }
 
     home.deleteRecursively();
+
+   #ifdef QVKRT_EXIT_CODE_WHEN_ALL_SKIPPED
+    // A run in which every test skipped (what it needs cannot run on this
+    // machine) tells CTest so by its exit code.
+    const auto* unit = ::testing::UnitTest::GetInstance();
+
+    if (result == 0 && unit->test_to_run_count() > 0 && unit->skipped_test_count() == unit->test_to_run_count())
+        return QVKRT_EXIT_CODE_WHEN_ALL_SKIPPED;
+   #endif
+
     return result;
 }

@@ -320,7 +320,9 @@ int TransportRecorder::process (jack_nframes_t n)
     const auto state = jack_transport_query (client, &pos);
     const auto start = jack_last_frame_time (client);
 
-    if (auto c = numCycles.load (std::memory_order_relaxed); c < cycles.size())
+    const auto cycleIndex = numCycles.load (std::memory_order_relaxed);
+
+    if (auto c = cycleIndex; c < cycles.size())
     {
         auto& cycle = cycles[c];
         cycle.start = start;
@@ -352,6 +354,7 @@ int TransportRecorder::process (jack_nframes_t n)
 
         auto& event = events[k];
         event.frame = start + e.time;
+        event.cycle = cycleIndex < cycles.size() ? (long) cycleIndex : -1;
         event.size = (int) juce::jmin ((size_t) 3, e.size);
         std::memcpy (event.bytes, e.buffer, (size_t) event.size);
         numEvents.store (k + 1, std::memory_order_release);
@@ -396,6 +399,9 @@ TransportRecorder::Take TransportRecorder::collect (size_t fromCycle, size_t fro
     const auto c = numCycles.load (std::memory_order_acquire), e = numEvents.load (std::memory_order_acquire);
     take.cycles.assign (cycles.begin() + (long) fromCycle, cycles.begin() + (long) c);
     take.events.assign (events.begin() + (long) fromEvent, events.begin() + (long) e);
+
+    for (auto& event : take.events)
+        event.cycle = event.cycle >= 0 ? event.cycle - (long) fromCycle : -1;
     return take;
 }
 

@@ -91,6 +91,7 @@ namespace qvjack
         jack_nframes_t frame = 0;       // frame time
         juce::uint8 bytes[3] {};
         int size = 0;
+        long cycle = -1;                // the period it came in, in its take's cycles
     };
 
     /** The test client: records the transport of every period and the MIDI
