@@ -20,6 +20,10 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || { echo "FAIL: no window"; exit 1; }
 sleep 1.5   # the strip shows the transport rolling
+# The first window of that name found while the program starts may be gone
+# by now (an X error on the next query): look again for the one shown.
+window="$(xdotool search --onlyvisible --name '^QV-KRT_free$' 2>/dev/null | tail -1 || true)"
+[ -n "$window" ] || { echo "FAIL: no visible window"; exit 1; }
 xdotool getwindowgeometry "$window"
 
 [ ! -e "$state" ] || { echo "FAIL: the state file exists before Ctrl+S"; exit 1; }
