@@ -62,14 +62,14 @@ double MasterFollower::follow (bool rolling, jack_nframes_t frame, jack_nframes_
         {
             // On from where the old tempo got to; the master's position is
             // measured against ours afresh, whatever it did with its map.
-            anchorBeat += ((double) frame - (double) anchorFrame) * beatsPerFrame (anchorBpm);
+            anchorBeat = beatFromAnchor (frame);
             anchorFrame = frame;
             anchorBpm = bpm;
             measureOffset = true;
             jumpSeen = false;
         }
 
-        beat = anchorBeat + ((double) frame - (double) anchorFrame) * beatsPerFrame (anchorBpm);
+        beat = beatFromAnchor (frame);
 
         if (measureOffset)
         {
@@ -100,13 +100,12 @@ double MasterFollower::follow (bool rolling, jack_nframes_t frame, jack_nframes_
         // put it, when the master roughly agrees; so too when the master
         // still reports where the transport would have run on to (it has
         // not caught up with the relocation yet).
-        const double byFrames = mapped && anchorBpm == bpm
-                                    ? anchorBeat + ((double) frame - (double) anchorFrame) * beatsPerFrame (bpm)
-                                    : (double) frame * beatsPerFrame (bpm);
-        const double ranOn = lastBeat + (double) lastFrames * beatsPerFrame (bpm);
+        const double byFrames = mapped && anchorBpm == bpm ? beatFromAnchor (frame)
+                                                           : (double) frame * beatsPerFrame (bpm);
+        const double ranOnTo = lastBeat + (double) lastFrames * beatsPerFrame (bpm);
         double chosen = masterBeat;
 
-        if (std::abs (masterBeat - byFrames) <= tol || (running && std::abs (masterBeat - ranOn) <= tol))
+        if (std::abs (masterBeat - byFrames) <= tol || (running && std::abs (masterBeat - ranOnTo) <= tol))
             chosen = byFrames;
         else if (frame == 0)
             chosen = std::floor (masterBeat + snapTicks / ticksPerBeat);   // the master's bar and beat

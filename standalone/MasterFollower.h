@@ -51,6 +51,12 @@ public:
 
 private:
     double beatsPerFrame (double bpm) const noexcept   { return bpm / (60.0 * sampleRate); }
+
+    /** Where the frames put a frame, from the last anchor at its tempo. */
+    double beatFromAnchor (jack_nframes_t frame) const noexcept
+    {
+        return anchorBeat + ((double) frame - (double) anchorFrame) * beatsPerFrame (anchorBpm);
+    }
     double tolerance (jack_nframes_t numFrames, double bpm) const noexcept;
     double take (jack_nframes_t frame, double beat, double bpm) noexcept;
 
